@@ -1,0 +1,146 @@
+// Record formats: the fixed-column notation in which the program writes and
+// reads every listing line, result record and input card.
+//
+// A format text such as "(2X,I4,(T7,1P,10E10.2))" is parsed once into a
+// Format and can be reused; formatCache() keeps the parsed form of texts
+// that arrive at run time. Output follows Fortran edit semantics: a value
+// that does not fit fills its field with asterisks, reals round to nearest.
+// Input reads fixed fields: implied decimals, BZ/BN blanks, short records
+// read as blanks; a field that is not a number is a reported failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace zelo::fmt {
+
+// A format text that cannot be parsed.
+class FormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One value handed to a formatted or list-directed write.
+class Value {
+public:
+    enum class Kind { Integer, Real4, Real8, Text, Logical };
+
+    Value(int v) : kind_(Kind::Integer), i_(v) {}                 // NOLINT
+    Value(long v) : kind_(Kind::Integer), i_(v) {}                // NOLINT
+    Value(long long v) : kind_(Kind::Integer), i_(v) {}           // NOLINT
+    Value(unsigned v) : kind_(Kind::Integer), i_(v) {}            // NOLINT
+    Value(float v) : kind_(Kind::Real4), d_(v) {}                 // NOLINT
+    Value(double v) : kind_(Kind::Real8), d_(v) {}                // NOLINT
+    Value(bool v) : kind_(Kind::Logical), i_(v ? 1 : 0) {}        // NOLINT
+    Value(std::string_view v) : kind_(Kind::Text), s_(v) {}       // NOLINT
+    Value(const char* v) : kind_(Kind::Text), s_(v) {}            // NOLINT
+    Value(const std::string& v) : kind_(Kind::Text), s_(v) {}     // NOLINT
+    template <std::size_t N>
+    Value(const Text<N>& v) : kind_(Kind::Text), s_(v.view()) {}  // NOLINT
+
+    Kind kind() const { return kind_; }
+    long long integer() const { return i_; }
+    double real() const { return d_; }
+    std::string_view text() const { return s_; }
+    bool logical() const { return i_ != 0; }
+
+private:
+    Kind kind_;
+    long long i_ = 0;
+    double d_ = 0.0;
+    std::string_view s_;
+};
+
+// Where a formatted or list-directed read puts one value.
+class Target {
+public:
+    enum class Kind { Integer, Integer64, Real4, Real8, Chars, Logical };
+
+    Target(int& v) : kind_(Kind::Integer), p_(&v) {}                   // NOLINT
+    Target(long long& v) : kind_(Kind::Integer64), p_(&v) {}           // NOLINT
+    Target(float& v) : kind_(Kind::Real4), p_(&v) {}                   // NOLINT
+    Target(double& v) : kind_(Kind::Real8), p_(&v) {}                  // NOLINT
+    Target(bool& v) : kind_(Kind::Logical), p_(&v) {}                  // NOLINT
+    Target(char* chars, std::size_t len) : kind_(Kind::Chars), p_(chars), len_(len) {}
+    template <std::size_t N>
+    Target(Text<N>& v) : kind_(Kind::Chars), p_(v.data()), len_(N) {}  // NOLINT
+
+    Kind kind() const { return kind_; }
+    void* pointer() const { return p_; }
+    std::size_t length() const { return len_; }
+
+private:
+    Kind kind_;
+    void* p_;
+    std::size_t len_ = 0;
+};
+
+struct FormatNode;  // parsed form, defined in format.cpp
+
+class Format {
+public:
+    // Parses a format text with or without its outer parentheses.
+    // Throws FormatError on a malformed text.
+    static Format parse(std::string_view text);
+
+    const std::string& source() const { return source_; }
+    const FormatNode& root() const { return *root_; }
+
+private:
+    std::string source_;
+    std::shared_ptr<const FormatNode> root_;
+};
+
+// The parsed form of a format text, parsed on first use and kept.
+const Format& formatCache(std::string_view text);
+
+// Formatted write: the records that the format produces for the values,
+// without line ends ("/" starts a new record; format reversion too).
+std::vector<std::string> writeRecords(const Format& format, std::span<const Value> values);
+
+// Formatted write of exactly one record (the records of a multi-record
+// format are joined by '\n' only if the format asks for several).
+std::string writeRecord(const Format& format, std::span<const Value> values);
+std::string writeRecord(std::string_view format, std::initializer_list<Value> values);
+
+// List-directed write, as a Fortran compiler writes "WRITE(u,*) items":
+// the record begins with one blank.
+std::string writeList(std::span<const Value> values);
+std::string writeList(std::initializer_list<Value> values);
+
+// Outcome of a read.
+struct ReadStatus {
+    enum class Code { Ok, Error, End };
+    Code code = Code::Ok;
+    std::string message;  // what failed, for an Error
+    bool ok() const { return code == Code::Ok; }
+};
+
+// Supplies the next record of a multi-record read; false at end of input.
+using RecordSource = std::function<bool(std::string& record)>;
+
+// Formatted read from the given first record and, where the format moves
+// on with "/" or reversion, further records from next (may be empty).
+ReadStatus readRecords(const Format& format, std::string_view firstRecord,
+                       const RecordSource& next, std::span<Target> targets);
+
+// Formatted read of one record (a record shorter than the format reads
+// as blanks).
+ReadStatus readRecord(const Format& format, std::string_view record, std::span<Target> targets);
+ReadStatus readRecord(std::string_view format, std::string_view record,
+                      std::initializer_list<Target> targets);
+
+// List-directed read of one record ("READ(line,*) items").
+ReadStatus readList(std::string_view record, std::span<Target> targets);
+ReadStatus readList(std::string_view record, std::initializer_list<Target> targets);
+
+}  // namespace zelo::fmt

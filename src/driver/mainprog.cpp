@@ -1,9 +1,146 @@
 #include "driver/mainprog.h"
 
+#include <string>
+
+#include "driver/console.h"
+#include "driver/run_state.h"
+#include "driver/words.h"
+#include "listing/tolerance_tables.h"
+#include "runtime/format.h"
 #include "runtime/program_stop.h"
+#include "runtime/units.h"
 
 namespace zelo {
 
-int MAINPROG(int /*argc*/, char** /*argv*/) { return kExitNormal; }
+CommandHome& commandHome() {
+    static CommandHome block;
+    return block;
+}
+
+CommandLineState& commandLineState() {
+    static CommandLineState block;
+    return block;
+}
+
+namespace {
+
+constexpr int kLogUnit = 30;
+
+// Position (1-based) of the first occurrence of option in the line; 0 when absent.
+int findOption(std::string_view line, std::string_view option) {
+    const std::size_t p = line.find(option);
+    return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+[[noreturn]] void commandLineError(std::string_view line) {
+    SHOWMSG(line, -1);
+    throw ProgramStop{kExitCommandLine};
+}
+
+// The word behind the option at the given position, in a 512-character field.
+Text<512> wordBehind(std::string_view line, int position) {
+    Text<512> name;
+    CPYWORDS(name, 1, 512, line, position, 2);
+    return name;
+}
+
+std::string fileName(const Text<512>& field) {
+    return std::string(field.view().substr(0, static_cast<std::size_t>(TRIMLEN(field.view()))));
+}
+
+void openLogFile(CommandLineState& cl) {
+    RunFileNames& names = runFileNames();
+    names.logFile = wordBehind(cl.commandLine.view(), cl.logPos);
+    const std::string log = fileName(names.logFile);
+    SETUNITS(false);
+    // The log is opened before the run file is looked at, and opening it
+    // empties it: a log named like the run file would destroy the run file.
+    const int runPos = cl.smallFPos != 0 ? cl.smallFPos : cl.bigFPos;
+    if (runPos != 0 && !log.empty()) {
+        const std::string run = fileName(wordBehind(cl.commandLine.view(), runPos));
+        if (units::sameFile(log, run)) {
+            unitNumbers().log = unitNumbers().screen;
+            commandLineError(" **** Error: -l argument: log file is the dat-file: " + log);
+        }
+    }
+    if (log.empty() || units::open(kLogUnit, {log, units::OpenStatus::Unknown, units::Action::Write}) != 0) {
+        unitNumbers().log = unitNumbers().screen;
+        commandLineError(" **** Error: -l argument: log file cannot be opened: " + log);
+    }
+}
+
+}  // namespace
+
+void RUNMAIN() {
+    CommandLineState& cl = commandLineState();
+    RunFileNames& names = runFileNames();
+
+    // Capacity limits and the run-wide tables come first.
+    names.runFile.clear();
+    cl.interactiveMark = 0;
+    capacityLimits().set();
+    SETTOLTAB();
+
+    cl.commandLine = GETCMDL();
+    commandHome().set = false;
+    const std::string_view line = cl.commandLine.view();
+    cl.logPos = findOption(line, " -l");
+    cl.bigFPos = findOption(line, " -F");
+    cl.smallFPos = findOption(line, " -f");
+    cl.homePos = findOption(line, " -e");
+    cl.bigAPos = findOption(line, " -A");
+    cl.smallAPos = findOption(line, " -a");
+    cl.smallHPos = findOption(line, " -h");
+    cl.bigHPos = findOption(line, " -H");
+    if (cl.logPos) ++cl.logPos;
+    if (cl.bigFPos) ++cl.bigFPos;
+    if (cl.smallFPos) ++cl.smallFPos;
+
+    if (cl.logPos != 0) {
+        openLogFile(cl);
+    } else {
+        SETUNITS(true);
+    }
+
+    if (cl.smallHPos != 0 || cl.bigHPos != 0) {
+        PUTLINE(std::string("Version: ") + VersionText, 33);
+        const Text<80> usage("Call:    ZELO.exe -f intest.dat -e *C:\\Program Files (x86)\\KAVUNI* -l intest.log");
+        PUTLINE(usage.view(), 80);
+        PUTLINE(" ", 0);
+        throw ProgramStop{kExitCommandLine};
+    }
+
+    if (cl.smallFPos == 0 && cl.bigFPos == 0) commandLineError(" **** Error: -f/-F argument is missing.");
+    if (cl.smallFPos != 0 && cl.bigFPos != 0) commandLineError(" **** Error: -f/-F arguments defined twice.");
+    names.runFile = wordBehind(line, cl.smallFPos != 0 ? cl.smallFPos : cl.bigFPos);
+    const std::string runFile = fileName(names.runFile);
+    if (!units::fileExists(runFile))
+        commandLineError(" **** Error: -f/F argument: dat-file not found: " + runFile);
+
+    if (cl.homePos != 0) {
+        const WordResult home = GETNWORD(line, 2, "*");
+        if (home.status != 0)
+            commandLineError(" **** Error: -e argument: unreadable. RC=" + fmt::writeRecord("(I2)", {home.status}));
+        commandHome().home = home.word;
+        commandHome().set = true;
+    }
+
+    CHKARGFLG(cl.interactiveMark);
+    cl.batchMark = (cl.smallAPos != 0 || cl.bigAPos != 0 || cl.smallFPos != 0 || cl.bigFPos != 0) ? 1 : 0;
+    if (cl.batchMark != 0) cl.interactiveMark = 0;
+}
+
+int MAINPROG(int argc, char** argv) {
+    setCommandLine(argc, argv);
+    int status = kExitNormal;
+    try {
+        RUNMAIN();
+    } catch (const ProgramStop& stop) {
+        status = stop.status;
+    }
+    units::flushAll();
+    units::closeAll();
+    return status;
+}
 
 }  // namespace zelo

@@ -1,10 +1,39 @@
 // The program unit and the main routine.
 #pragma once
 
+#include "runtime/text.h"
+
 namespace zelo {
 
-// The program's entry: runs the main routine and the closing of the
-// program unit; returns the exit status. Only here is ProgramStop caught.
+// The home directory from the command line (-e), read by the run start-up,
+// the job loop and the listing-text loader.
+struct CommandHome {
+    Text<256> home;
+    bool set = false;
+    void reset() { *this = CommandHome{}; }
+};
+CommandHome& commandHome();
+
+// What the main routine keeps of the command line for the whole run.
+struct CommandLineState {
+    Text<512> commandLine;
+    // Positions in commandLine (1-based, 0 when absent); for -l, -F and -f
+    // the position of the hyphen.
+    int logPos = 0, bigFPos = 0, smallFPos = 0, homePos = 0;
+    int bigAPos = 0, smallAPos = 0, smallHPos = 0, bigHPos = 0;
+    int batchMark = 0;
+    int interactiveMark = 0;
+    void reset() { *this = CommandLineState{}; }
+};
+CommandLineState& commandLineState();
+
+// The main routine: the whole run. Command-line errors and -h end the
+// program by ProgramStop; every other end returns here.
+void RUNMAIN();
+
+// The program's entry: takes the command line, runs the main routine and
+// the closing of the program unit; returns the exit status. Only here is
+// ProgramStop caught.
 int MAINPROG(int argc, char** argv);
 
 }  // namespace zelo

@@ -1,0 +1,320 @@
+#include "runtime/units.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+namespace zelo::units {
+namespace {
+
+enum class LastOp { None, Read, Write };
+
+struct Unit {
+    std::FILE* file = nullptr;
+    std::string path;
+    Action action = Action::ReadWrite;
+    Access access = Access::Sequential;
+    std::size_t recordLength = 0;
+    bool scratch = false;
+    bool standard = false;   // process standard stream: never closed here
+    bool lineOpen = false;   // writeText left a line without its end
+    LastOp lastOp = LastOp::None;
+    std::vector<long> recordStarts;  // offsets of the records passed, for backspace
+};
+
+struct Table {
+    std::unordered_map<int, Unit> units;
+    std::FILE* stdinStream = nullptr;
+    std::FILE* stdoutStream = nullptr;
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+std::FILE* standardInput() { return table().stdinStream ? table().stdinStream : stdin; }
+std::FILE* standardOutput() { return table().stdoutStream ? table().stdoutStream : stdout; }
+
+// The standard units exist from the start and cannot be reopened by name.
+Unit* findUnit(int unit) {
+    auto& units = table().units;
+    auto it = units.find(unit);
+    if (it != units.end()) return &it->second;
+    if (unit == kKeyboardUnit || unit == kScreenUnit) {
+        Unit u;
+        u.standard = true;
+        u.action = unit == kKeyboardUnit ? Action::Read : Action::Write;
+        u.path = unit == kKeyboardUnit ? "stdin" : "stdout";
+        return &units.emplace(unit, std::move(u)).first->second;
+    }
+    return nullptr;
+}
+
+std::FILE* streamOf(int unitNumber, Unit& u) {
+    if (!u.standard) return u.file;
+    return unitNumber == kKeyboardUnit ? standardInput() : standardOutput();
+}
+
+// Switching between reading and writing a stream needs a positioning call.
+void switchTo(std::FILE* f, Unit& u, LastOp op) {
+    if (u.lastOp != LastOp::None && u.lastOp != op && !u.standard) std::fseek(f, 0, SEEK_CUR);
+    u.lastOp = op;
+}
+
+// A sequential file ends after its last written record.
+void cutAfterWrite(Unit& u) {
+    if (u.standard || u.file == nullptr || u.access != Access::Sequential) return;
+    if (u.lastOp != LastOp::Write) return;
+    std::fflush(u.file);
+    const long pos = std::ftell(u.file);
+    if (pos >= 0 && ftruncate(fileno(u.file), pos) != 0) {
+        // the file keeps its length; nothing else can be done here
+    }
+}
+
+const char* lineEnd(const Unit& u) { return u.standard ? "\n" : "\r\n"; }
+
+}  // namespace
+
+int open(int unit, const OpenSpec& spec) {
+    if (unit == kKeyboardUnit || unit == kScreenUnit) return EINVAL;
+    close(unit, CloseStatus::Keep);
+    Unit u;
+    u.action = spec.action;
+    u.access = spec.access;
+    u.recordLength = spec.recordLength;
+    u.path = spec.path;
+    if (spec.access == Access::Direct && spec.recordLength == 0) return EINVAL;
+
+    if (spec.status == OpenStatus::Scratch) {
+        u.file = std::tmpfile();
+        if (u.file == nullptr) return errno ? errno : EIO;
+        u.scratch = true;
+        table().units[unit] = std::move(u);
+        return 0;
+    }
+    if (spec.path.empty()) return ENOENT;
+    struct stat st {};
+    const bool exists = ::stat(spec.path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+    if (spec.status == OpenStatus::Old && !exists) return ENOENT;
+    if (spec.status == OpenStatus::New && exists) return EEXIST;
+
+    const char* mode = nullptr;
+    switch (spec.action) {
+        case Action::Read:
+            if (!exists) return ENOENT;
+            mode = "rb";
+            break;
+        case Action::Write:
+            // A sequential file is written from its start; a direct-access
+            // file keeps its other records.
+            mode = spec.access == Access::Direct && exists && spec.status != OpenStatus::Replace ? "r+b" : "wb";
+            break;
+        case Action::ReadWrite:
+            mode = exists && spec.status != OpenStatus::Replace ? "r+b" : "w+b";
+            break;
+    }
+    errno = 0;
+    u.file = std::fopen(spec.path.c_str(), mode);
+    if (u.file == nullptr) return errno ? errno : EIO;
+    table().units[unit] = std::move(u);
+    return 0;
+}
+
+bool isOpen(int unit) {
+    auto& units = table().units;
+    auto it = units.find(unit);
+    if (it != units.end()) return it->second.standard || it->second.file != nullptr;
+    return unit == kKeyboardUnit || unit == kScreenUnit;
+}
+
+std::string path(int unit) {
+    Unit* u = findUnit(unit);
+    return u ? u->path : std::string();
+}
+
+void close(int unit, CloseStatus status) {
+    auto& units = table().units;
+    auto it = units.find(unit);
+    if (it == units.end()) return;
+    Unit& u = it->second;
+    if (u.standard) {
+        if (u.lineOpen) {
+            std::fputs(lineEnd(u), streamOf(unit, u));
+            u.lineOpen = false;
+        }
+        std::fflush(streamOf(unit, u));
+        return;
+    }
+    if (u.lineOpen) std::fputs(lineEnd(u), u.file);
+    cutAfterWrite(u);
+    std::fclose(u.file);
+    if (status == CloseStatus::Delete && !u.scratch) std::remove(u.path.c_str());
+    units.erase(it);
+}
+
+void closeAll() {
+    std::vector<int> numbers;
+    for (auto& [n, u] : table().units) numbers.push_back(n);
+    for (int n : numbers) close(n, CloseStatus::Keep);
+}
+
+void flushAll() {
+    for (auto& [n, u] : table().units) {
+        std::FILE* f = streamOf(n, u);
+        if (f != nullptr && u.action != Action::Read) std::fflush(f);
+    }
+}
+
+void writeRecord(int unit, std::string_view record) {
+    Unit* u = findUnit(unit);
+    if (u == nullptr) return;
+    std::FILE* f = streamOf(unit, *u);
+    if (f == nullptr) return;
+    switchTo(f, *u, LastOp::Write);
+    if (!u->standard && !u->lineOpen) u->recordStarts.push_back(std::ftell(f));
+    std::fwrite(record.data(), 1, record.size(), f);
+    std::fputs(lineEnd(*u), f);
+    u->lineOpen = false;
+    if (u->standard) std::fflush(f);
+}
+
+void writeText(int unit, std::string_view text) {
+    Unit* u = findUnit(unit);
+    if (u == nullptr) return;
+    std::FILE* f = streamOf(unit, *u);
+    if (f == nullptr) return;
+    switchTo(f, *u, LastOp::Write);
+    if (!u->standard && !u->lineOpen) u->recordStarts.push_back(std::ftell(f));
+    std::fwrite(text.data(), 1, text.size(), f);
+    u->lineOpen = true;
+    if (u->standard) std::fflush(f);
+}
+
+void endOpenLine(int unit) {
+    Unit* u = findUnit(unit);
+    if (u == nullptr || !u->lineOpen) return;
+    std::FILE* f = streamOf(unit, *u);
+    std::fputs(lineEnd(*u), f);
+    u->lineOpen = false;
+}
+
+ReadResult readRecord(int unit, std::string& record) {
+    record.clear();
+    Unit* u = findUnit(unit);
+    if (u == nullptr) return ReadResult::Error;
+    std::FILE* f = streamOf(unit, *u);
+    if (f == nullptr || u->action == Action::Write) return ReadResult::Error;
+    switchTo(f, *u, LastOp::Read);
+    const long start = u->standard ? -1 : std::ftell(f);
+    int c = std::getc(f);
+    if (c == EOF) return std::ferror(f) ? ReadResult::Error : ReadResult::End;
+    while (c != EOF && c != '\n') {
+        record.push_back(static_cast<char>(c));
+        c = std::getc(f);
+    }
+    if (c == EOF && std::ferror(f)) return ReadResult::Error;
+    if (!record.empty() && record.back() == '\r') record.pop_back();
+    if (!u->standard) u->recordStarts.push_back(start);
+    return ReadResult::Ok;
+}
+
+void endFile(int unit) {
+    Unit* u = findUnit(unit);
+    if (u == nullptr || u->standard || u->file == nullptr) return;
+    if (u->lineOpen) {
+        std::fputs(lineEnd(*u), u->file);
+        u->lineOpen = false;
+    }
+    std::fflush(u->file);
+    const long pos = std::ftell(u->file);
+    if (pos >= 0 && ftruncate(fileno(u->file), pos) != 0) {
+        // the file keeps its length; nothing else can be done here
+    }
+    u->lastOp = LastOp::None;
+}
+
+void rewind(int unit) {
+    Unit* u = findUnit(unit);
+    if (u == nullptr || u->standard || u->file == nullptr) return;
+    if (u->lineOpen) {
+        std::fputs(lineEnd(*u), u->file);
+        u->lineOpen = false;
+    }
+    cutAfterWrite(*u);
+    std::fseek(u->file, 0, SEEK_SET);
+    u->recordStarts.clear();
+    u->lastOp = LastOp::None;
+}
+
+void backspace(int unit) {
+    Unit* u = findUnit(unit);
+    if (u == nullptr || u->standard || u->file == nullptr || u->recordStarts.empty()) return;
+    if (u->lineOpen) {
+        std::fputs(lineEnd(*u), u->file);
+        u->lineOpen = false;
+    }
+    cutAfterWrite(*u);
+    const long start = u->recordStarts.back();
+    u->recordStarts.pop_back();
+    std::fseek(u->file, start, SEEK_SET);
+    u->lastOp = LastOp::None;
+}
+
+bool writeDirect(int unit, long long recordNumber, std::string_view record) {
+    Unit* u = findUnit(unit);
+    if (u == nullptr || u->file == nullptr || u->access != Access::Direct || recordNumber < 1) return false;
+    const std::size_t len = u->recordLength;
+    std::string buf(record.substr(0, std::min(record.size(), len)));
+    buf.resize(len, ' ');
+    buf += "\r\n";
+    switchTo(u->file, *u, LastOp::Write);
+    if (std::fseek(u->file, static_cast<long>((recordNumber - 1) * static_cast<long long>(len + 2)), SEEK_SET) != 0)
+        return false;
+    return std::fwrite(buf.data(), 1, buf.size(), u->file) == buf.size();
+}
+
+ReadResult readDirect(int unit, long long recordNumber, std::string& record) {
+    record.clear();
+    Unit* u = findUnit(unit);
+    if (u == nullptr || u->file == nullptr || u->access != Access::Direct || recordNumber < 1) return ReadResult::Error;
+    const std::size_t len = u->recordLength;
+    switchTo(u->file, *u, LastOp::Read);
+    if (std::fseek(u->file, static_cast<long>((recordNumber - 1) * static_cast<long long>(len + 2)), SEEK_SET) != 0)
+        return ReadResult::Error;
+    record.resize(len);
+    const std::size_t got = std::fread(record.data(), 1, len, u->file);
+    if (got < len) {
+        record.clear();
+        return ReadResult::End;
+    }
+    return ReadResult::Ok;
+}
+
+bool fileExists(const std::string& name) {
+    struct stat st {};
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (a.empty() || b.empty()) return false;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool removeFile(const std::string& name) { return std::remove(name.c_str()) == 0; }
+
+void setStandardStreams(std::FILE* input, std::FILE* output) {
+    table().stdinStream = input;
+    table().stdoutStream = output;
+}
+
+}  // namespace zelo::units

@@ -1,0 +1,98 @@
+// The program's command line, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace zelo {
+namespace {
+
+using test::runZelo;
+using test::ScratchDir;
+using test::slurp;
+using test::spit;
+
+std::string line79(const std::string& text) {
+    std::string s = "  " + text;
+    s.resize(79, ' ');
+    return s + "\r\n";
+}
+
+TEST(CommandLine, HelpPrintsVersionAndUsage) {
+    ScratchDir dir;
+    const auto r = runZelo(dir.path(), {"-h", "-f", "nosuch.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              " Version: 2026.1.0 - WINDOWS/LINUX\n"
+              " Call:    ZELO.exe -f intest.dat -e *C:\\Program Files (x86)\\KAVUNI* -l intest.log\n\n");
+    EXPECT_EQ(runZelo(dir.path(), {"-H"}).status, 1);
+}
+
+TEST(CommandLine, HelpGoesToTheLogWithExactBytes) {
+    ScratchDir dir;
+    const auto r = runZelo(dir.path(), {"-l", "x.log", "-h"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    std::string usage = "Call:    ZELO.exe -f intest.dat -e *C:\\Program Files (x86)\\KAVUNI* -l intest.log";
+    usage.resize(80, ' ');
+    EXPECT_EQ(slurp(dir.file("x.log")), "Version: 2026.1.0 - WINDOWS/LINUX\r\n" + usage + "\r\n\r\n");
+}
+
+struct ErrorCase {
+    std::vector<std::string> args;
+    std::string line;
+};
+
+class CommandLineErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CommandLineErrorTest, EndsWithItsLineAndStatusOne) {
+    ScratchDir dir;
+    spit(dir.file("run.dat"), "title\n");
+    std::vector<std::string> args = GetParam().args;
+    args.push_back("-l");
+    args.push_back("x.log");
+    const auto r = runZelo(dir.path(), args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(slurp(dir.file("x.log")), line79(GetParam().line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineErrorTest,
+    ::testing::Values(ErrorCase{{}, " **** Error: -f/-F argument is missing."},
+                      ErrorCase{{"-a"}, " **** Error: -f/-F argument is missing."},
+                      ErrorCase{{"-L", "run.dat"}, " **** Error: -f/-F argument is missing."},
+                      ErrorCase{{"-f", "run.dat", "-F", "run.dat"}, " **** Error: -f/-F arguments defined twice."},
+                      ErrorCase{{"-f", "nosuch.dat"}, " **** Error: -f/F argument: dat-file not found: nosuch.dat"},
+                      ErrorCase{{"-f", "run.dat", "-e"}, " **** Error: -e argument: unreadable. RC=-2"},
+                      ErrorCase{{"-f", "run.dat", "-e", "*"}, " **** Error: -e argument: unreadable. RC=-2"},
+                      // the run file is tested before the home directory
+                      ErrorCase{{"-f", "nosuch.dat", "-e"}, " **** Error: -f/F argument: dat-file not found: nosuch.dat"}));
+
+TEST(CommandLine, ErrorsGoToTheScreenWithoutALog) {
+    ScratchDir dir;
+    const auto r = runZelo(dir.path(), {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "    **** Error: -f/-F argument is missing.\n");
+}
+
+TEST(CommandLine, ALogNamedLikeTheRunFileIsRefused) {
+    ScratchDir dir;
+    spit(dir.file("run.dat"), "precious input\n");
+    const auto r = runZelo(dir.path(), {"-f", "run.dat", "-l", "./run.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("**** Error: -l argument"), std::string::npos);
+    EXPECT_EQ(slurp(dir.file("run.dat")), "precious input\n");
+}
+
+TEST(CommandLine, ALogThatCannotBeOpenedIsACommandLineError) {
+    ScratchDir dir;
+    spit(dir.file("run.dat"), "x\n");
+    auto r = runZelo(dir.path(), {"-f", "run.dat", "-l", "no/such/dir/x.log"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("**** Error: -l argument"), std::string::npos);
+    r = runZelo(dir.path(), {"-f", "run.dat", "-l"});
+    EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
+}  // namespace zelo

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "driver/words.h"
 #include "runtime/program_stop.h"
@@ -170,6 +171,13 @@ void RUNCMD(const std::vector<std::string>& argv, int& status1, int& status2) {
     runAndWait(argv);
     status1 = 0;
     status2 = 0;
+}
+
+std::string defaultHomeDirectory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "share/zelo";
+    return (exe.parent_path().parent_path() / "share" / "zelo").string();
 }
 
 void STOPRUN() { throw ProgramStop{kExitNormal}; }

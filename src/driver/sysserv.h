@@ -61,6 +61,10 @@ void RUNCMD(std::string_view command, int& status1, int& status2);
 // Runs a fixed program with its arguments, without a shell, and waits.
 void RUNCMD(const std::vector<std::string>& argv, int& status1, int& status2);
 
+// The built-in home directory: share/zelo beside the bin/ folder of the
+// running program (no trailing separator).
+std::string defaultHomeDirectory();
+
 // Ends the program with exit status 0.
 [[noreturn]] void STOPRUN();
 

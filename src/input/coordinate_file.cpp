@@ -1,0 +1,299 @@
+#include "input/coordinate_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "adjust/projections.h"
+#include "driver/console.h"
+#include "driver/messages.h"
+#include "driver/run_state.h"
+#include "driver/words.h"
+#include "input/control_parameters.h"
+#include "input/input_records.h"
+#include "runtime/format.h"
+#include "runtime/units.h"
+
+namespace zelo {
+
+namespace {
+
+bool isProgVersionWithoutClasses(int progVersion) { return progVersion == 1 || progVersion == 2; }
+
+int defaultClass(const ControlParameters& cp) {
+    if (isProgVersionWithoutClasses(cp.ProgVersion)) return 0;
+    return cp.DefaultClassTens * 10 + cp.DefaultClassUnits;
+}
+
+// The rows the table can take: MaxPoints, never more than it holds.
+int pointLimit(const PointTable& points) {
+    return std::min(capacityLimits().MaxPoints, points.capacity());
+}
+
+// The name of a card point as its key: the card's columns 3-10 in key
+// characters 1-8; under the epoch rule ".d" in positions 7-8 moves to the
+// start of the epoch part (positions 11-12).
+Text<14> cardPointKey(const Text<14>& name, bool epochRule) {
+    Text<14> key(name.sub(1, 8));
+    if (epochRule && key.col(7) == '.' && key.col(8) >= '0' && key.col(8) <= '9') {
+        key.col(11) = key.col(7);
+        key.col(12) = key.col(8);
+        key.col(7) = ' ';
+        key.col(8) = ' ';
+    }
+    return key;
+}
+
+// One point record of the coordinate file, its columns 15-118 read in the
+// layout of the file's form.
+struct FileRecord {
+    Text<14> key;
+    Text<104> middle;
+    Text<24> text;
+};
+
+struct PlaneValues {
+    int classUnits = 0, classTens = 0;
+    double y = 0.0, x = 0.0, H = 0.0;
+    float undulation = 0.0f, eta = 0.0f, xi = 0.0f;
+};
+
+struct GeographicValues {
+    int lonDegrees = 0, lonMinutes = 0;
+    double lonSeconds = 0.0;
+    int latDegrees = 0, latMinutes = 0;
+    double latSeconds = 0.0;
+    double H = 0.0;
+    float undulation = 0.0f, eta = 0.0f, xi = 0.0f;
+};
+
+// Degrees, minutes and seconds to radians; the sign comes from the degrees
+// alone.
+double sexagesimalToRadians(int degrees, int minutes, double seconds) {
+    const double s = degrees < 0 ? -1.0 : 1.0;
+    return s * std::numbers::pi *
+           (std::abs(static_cast<double>(degrees)) / 180.0 +
+            std::abs(static_cast<double>(minutes)) / 10800.0 + std::abs(seconds) / 648000.0);
+}
+
+void setRecordContext(const FileRecord& rec) {
+    MessageContext& ctx = runState().context;
+    ctx.recordPointKey = rec.key;
+    ctx.fileContext = rec.middle;
+}
+
+bool isPlotKey(const Text<14>& key) { return textEquals(key.sub(1, 8), "PLOT"); }
+
+}  // namespace
+
+void storeOriginCard(PointTable& points, const Text<14>& name, const CardPointValues& v) {
+    points.setKey(1, cardPointKey(name, false));
+    points.y[1] = v.y;
+    points.x[1] = v.x;
+    points.OriginHeight = v.H;
+    points.H[1] = 0.0;
+}
+
+bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPointValues v,
+                    bool epochRule) {
+    const ControlParameters& cp = controlParameters();
+    if (count >= pointLimit(points)) {
+        ERRMSG(201, 2);
+        return false;
+    }
+    const int row = count + 1;
+    const auto r = static_cast<std::size_t>(row);
+    points.y[r] = v.y;
+    points.x[r] = v.x;
+    points.H[r] = v.H - points.OriginHeight;
+    points.pointClass[r] = defaultClass(cp);
+    if (cp.DeflectionMode != 0) {
+        // Two more decimals of the undulation may stand in front of the code.
+        float extra = 0.0f;
+        const std::string_view firstTwo = v.code.sub(1, 2);
+        if (fmt::readRecord("(BZ,F2.0)", firstTwo, {extra}).ok()) {
+            v.undulation += std::copysign(extra * 0.0001f, v.undulation);
+            Text<8> moved = v.code;
+            moved.put(1, v.code.sub(3, 8));
+            v.code = moved;
+        }
+    }
+    points.undulation[r] = v.undulation;
+    points.eta[r] = v.eta;
+    points.xi[r] = v.xi;
+    points.pointCode[r] = v.code;
+    points.text[r].clear();
+    const Text<14> key = cardPointKey(name, epochRule);
+    points.setKey(row, key);
+    count = row;
+    if (cp.DeflectionMode > 0 && std::abs(v.undulation) <= 0.0001f && std::abs(v.eta) <= 0.001f &&
+        std::abs(v.xi) <= 0.001f && !(key == "PLOT"))
+        ERRMSG(1007, 2);
+    return true;
+}
+
+int readCoordinateFile(PointTable& points, int rowsStored) {
+    RunState& rs = runState();
+    const ControlParameters& cp = controlParameters();
+    const bool geographic = cp.Ellipsoidal != kFlagOff;
+    const int unit = unitNumbers().coordinates;
+    int n = rowsStored;
+
+    const std::string_view name = runFileNames().coordinateFile.view();
+    const std::string path(name.substr(0, static_cast<std::size_t>(TRIMLEN(name))));
+    units::OpenSpec spec;
+    spec.path = path;
+    spec.status = units::OpenStatus::Old;
+    spec.action = units::Action::Read;
+
+    auto finish = [&]() {
+        rs.pointCount = n;
+        units::close(unit, units::CloseStatus::Keep);
+        if (n == 0) ERRMSG(207, 2);
+        return n;
+    };
+
+    if (path.empty() || units::open(unit, spec) != 0) {
+        ERRMSG(1015, 1);
+        return finish();
+    }
+
+    std::string record;
+    const units::ReadResult first = readUserRecord(unit, record);
+    if (first == units::ReadResult::Error) {
+        ERRMSG(1017, 1);
+        return finish();
+    }
+    Text<4> head;
+    if (first == units::ReadResult::Ok) head = std::string_view(record).substr(0, std::min<std::size_t>(4, record.size()));
+    if (geographic) {
+        points.KooOffset = 0;
+        n = 0;
+    } else {
+        n = std::max(rowsStored, 1);
+        points.KooOffset = n;
+    }
+    if (first == units::ReadResult::End || !(head == (geographic ? "$$EL" : "$$PK"))) {
+        ERRMSG(1019, 1);
+        return finish();
+    }
+
+    const int limit = pointLimit(points);
+    for (;;) {
+        const units::ReadResult got = readUserRecord(unit, record);
+        if (got == units::ReadResult::End) break;
+        FileRecord rec;
+        if (got == units::ReadResult::Error) {
+            setRecordContext(rec);
+            ERRMSG(999, 12);
+            continue;
+        }
+        if (!record.empty() && record[0] == ';') continue;
+        if (!fmt::readRecord("(A14,A104,22X,A24)", record, {rec.key, rec.middle, rec.text}).ok()) {
+            setRecordContext(rec);
+            ERRMSG(999, 12);
+            continue;
+        }
+        setRecordContext(rec);
+        if (rec.key.blank()) {
+            ERRMSG(1012, 12);
+            continue;
+        }
+
+        PlaneValues p;
+        GeographicValues g;
+        const fmt::ReadStatus values =
+            geographic
+                ? fmt::readRecord("(18X,I5,I3,F10.6,I5,I3,F10.6,4X,F10.4,6X,F8.4,6X,2F6.2)", rec.middle.view(),
+                                  {g.lonDegrees, g.lonMinutes, g.lonSeconds, g.latDegrees, g.latMinutes,
+                                   g.latSeconds, g.H, g.undulation, g.eta, g.xi})
+                : fmt::readRecord("(8X,I1,I1,8X,2F12.0,4X,F10.0,6X,F8.0,6X,2F6.0)", rec.middle.view(),
+                                  {p.classUnits, p.classTens, p.y, p.x, p.H, p.undulation, p.eta, p.xi});
+        if (!values.ok()) {
+            ERRMSG(999, 12);
+            continue;
+        }
+        if (n >= limit) {
+            ERRMSG(201, 12);
+            break;
+        }
+
+        const int row = n + 1;
+        const auto r = static_cast<std::size_t>(row);
+        float undulation = 0.0f, eta = 0.0f, xi = 0.0f;
+        if (geographic) {
+            points.y[r] = sexagesimalToRadians(g.lonDegrees, g.lonMinutes, g.lonSeconds);
+            points.x[r] = sexagesimalToRadians(g.latDegrees, g.latMinutes, g.latSeconds);
+            points.H[r] = g.H * 10000.0 - points.OriginHeight;
+            // A geographic file carries no classes: its points get none.
+            points.pointClass[r] = 0;
+            undulation = g.undulation;
+            eta = g.eta;
+            xi = g.xi;
+        } else {
+            points.y[r] = p.y * 10000.0;
+            points.x[r] = p.x * 10000.0;
+            points.H[r] = p.H * 10000.0 - points.OriginHeight;
+            int cls = 0;
+            if (p.classUnits >= 1 && p.classTens >= 1) {
+                cls = std::min(p.classUnits, 5) + p.classTens * 10;
+            } else {
+                cls = cp.DefaultClassTens * 10 + cp.DefaultClassUnits;
+            }
+            points.pointClass[r] = isProgVersionWithoutClasses(cp.ProgVersion) ? 0 : cls;
+            undulation = p.undulation;
+            eta = p.eta;
+            xi = p.xi;
+        }
+        points.undulation[r] = undulation;
+        points.eta[r] = eta;
+        points.xi[r] = xi;
+        points.pointCode[r].clear();
+        points.text[r] = rec.text;
+        points.setKey(row, rec.key);
+        n = row;
+        if (cp.DeflectionMode >= 2 && std::abs(undulation) < 0.0001f && std::abs(eta) < 0.001f &&
+            std::abs(xi) < 0.001f && !isPlotKey(rec.key))
+            ERRMSG(1007, 12);
+    }
+    return finish();
+}
+
+void computeMeanRadius(PointTable& points) {
+    const ControlParameters& cp = controlParameters();
+    if (cp.CoordSystem == "CH" || cp.CoordSystem == "LOC") {
+        points.MeanRadius = kSwissMeanRadius;
+        return;
+    }
+    const double a = cp.EllipsoidA;
+    const double e2 = cp.EllipsoidE2;
+    const double ep2 = e2 / (1.0 - e2);
+    const double c = a * std::sqrt(1.0 + ep2);
+    double phi = 0.0;
+    if (cp.Ellipsoidal != kFlagOff) {
+        phi = points.capacity() >= 1 ? points.x[1] : 0.0;
+    } else {
+        // Plane coordinates: the latitude of the network's mean point (the
+        // points behind the origin, or the origin alone).
+        const int n = std::min(runState().pointCount, points.capacity());
+        double sumY = 0.0, sumX = 0.0;
+        int used = 0;
+        for (int r = (n >= 2 ? 2 : 1); r <= std::max(n, 1) && r <= points.capacity(); ++r) {
+            sumY += points.y[static_cast<std::size_t>(r)];
+            sumX += points.x[static_cast<std::size_t>(r)];
+            ++used;
+        }
+        if (used > 0) {
+            Text<10> code = cp.CoordSystem;
+            double latitude = 0.0, longitude = 0.0, convergence = 0.0, ca = 0.0, ce2 = 0.0;
+            CNVGRDGEO(code, sumX / used / 10000.0, sumY / used / 10000.0, latitude, longitude, convergence,
+                      ca, ce2);
+            phi = latitude * std::numbers::pi / 180.0;
+        }
+    }
+    const double cosPhi = std::cos(phi);
+    points.MeanRadius = c / (1.0 + ep2 * cosPhi * cosPhi);
+}
+
+}  // namespace zelo

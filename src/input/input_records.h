@@ -1,0 +1,14 @@
+// Reading the records of the user's own files (the run, coordinate and
+// measurement files): a record of a single Ctrl-Z at the end of the file is
+// the end of the file, and every control byte becomes a blank.
+#pragma once
+
+#include <string>
+
+#include "runtime/units.h"
+
+namespace zelo {
+
+units::ReadResult readUserRecord(int unit, std::string& record);
+
+}  // namespace zelo

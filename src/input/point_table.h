@@ -1,0 +1,87 @@
+// The point table of a job: parallel columns of rows 1 to the capacity
+// (MaxPoints), row 0 unused. The rows in use are 1 to RunState's point
+// count; point 1 is the origin.
+//
+// Keys are looked up through a hash index kept in step with the key
+// column: every key is written through setKey, copyRow or insertRow, so
+// the index always names the first row of each key, as a search in row
+// order would find it.
+#pragma once
+
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace zelo {
+
+// Coordinates of the origin before any card: 600000 m and 200000 m.
+inline constexpr double kOriginDefaultY = 6000000000.0;
+inline constexpr double kOriginDefaultX = 2000000000.0;
+inline constexpr char kOriginDefaultKey[] = "ORIGIN";
+
+struct PointTable {
+    // Plane form: y, x in 0.1 mm; geographic form: longitude, latitude in
+    // radians. H in 0.1 mm less OriginHeight.
+    std::vector<double> y, x, H;
+    std::vector<float> undulation;  // geoid undulation, as read
+    std::vector<float> eta, xi;     // deflection components, as read
+    std::vector<int> pointClass;    // tens digit x 10 + units digit; 0 none
+    std::vector<Text<8>> pointCode; // code of a card-21 point
+    std::vector<Text<24>> text;     // text of a coordinate-file point
+    // Taking-part observations of which the point is target or station,
+    // counted by the measurement reader.
+    std::vector<int> positionObsCount, heightObsCount;
+
+    double OriginHeight = 0.0;  // 0.1 mm; every stored H is less this value
+    int KooOffset = 0;          // rows before the first point of a plane-form file
+    double MeanRadius = 0.0;    // the job's mean earth radius, 0.1 mm
+
+    // Rows 1..capacity, all blank; the index knows them.
+    explicit PointTable(int capacity = 0) { allocate(capacity); }
+    void allocate(int capacity);
+    int capacity() const { return capacity_; }
+
+    // The defaults of a job: every row blank and zero, row 1 the origin
+    // "ORIGIN" at 600000 m / 200000 m, OriginHeight, KooOffset and
+    // MeanRadius 0. The table keeps its capacity unless it differs from
+    // capacity (then it is allocated anew).
+    void setJobDefaults(int capacity);
+
+    const Text<14>& key(int row) const { return key_[static_cast<std::size_t>(row)]; }
+    // The key column, element 0 unused, for routines that take it whole.
+    std::span<const Text<14>> keys() const { return key_; }
+    void setKey(int row, const Text<14>& key);
+
+    // Every column of row `from` into row `to` (the key through setKey).
+    void copyRow(int from, int to);
+    // Moves rows row..count one place down to row+1..count+1; row `row`
+    // then still holds what row+1 holds, for the caller to overwrite.
+    // False, and nothing changed, when count+1 would pass the capacity or
+    // row is outside 1..count+1.
+    bool insertRow(int row, int count);
+    // Clears every column of the row (blank key, zeros).
+    void clearRow(int row);
+
+    // Rebuilds the index from the key column.
+    void rebuildIndex();
+
+    // The first row of rows 1..count whose key equals key (case-sensitive,
+    // trailing blanks not counting); 0 when none.
+    int findFirst(const Text<14>& key, int count) const;
+
+private:
+    void noteFirst(const Text<14>& key, int row);
+    void forget(const Text<14>& key, int row);
+
+    int capacity_ = 0;
+    std::vector<Text<14>> key_;
+    std::unordered_map<Text<14>, int, TextHash, TextEqual> firstRow_;
+};
+
+// The row of the first key equal to key among rows 1 to RunState's point
+// count; 0 when no row matches.
+int FINDPT(const PointTable& points, const Text<14>& key);
+
+}  // namespace zelo

@@ -1,0 +1,31 @@
+// Character routines of the input readers: the first character of a
+// four-character code field and the character-class tests that decide how
+// a group field of a card or record is read.
+#pragma once
+
+#include <string_view>
+
+namespace zelo {
+
+// The first character of the field after left-adjusting it; a blank when
+// the field is blank. Works on the first four characters of the field
+// (a shorter field counts as blank-padded).
+char GETFSTCHR(std::string_view field);
+
+// Always true, as the integer -1.
+int RETTRUE();
+
+// True for a decimal digit; in mode 1 a blank is accepted as well.
+bool CHKDIGIT(char c, int mode);
+
+// True when c, upper-cased, is a code character of the mode: a letter A-Z
+// or one of ! # $ % & * + - / : ; < = > ? @ \ _ | ~ ; in mode 1 also the
+// blank. c itself is not changed, so an accepting caller keeps the code of
+// its own (possibly lower-case) character.
+bool CHKPTCHAR(char c, int mode);
+
+// Upper-cases c when it is a letter a-z and returns true; otherwise leaves
+// it and returns false.
+bool UPCHAR(char& c);
+
+}  // namespace zelo

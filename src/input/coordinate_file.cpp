@@ -270,27 +270,24 @@ void computeMeanRadius(PointTable& points) {
     const double e2 = cp.EllipsoidE2;
     const double ep2 = e2 / (1.0 - e2);
     const double c = a * std::sqrt(1.0 + ep2);
-    double phi = 0.0;
-    if (cp.Ellipsoidal != kFlagOff) {
-        phi = points.capacity() >= 1 ? points.x[1] : 0.0;
-    } else {
+    const int n = std::min(runState().pointCount, points.capacity());
+    double phi = points.capacity() >= 1 ? points.x[1] : 0.0;
+    if (cp.Ellipsoidal == kFlagOff && n >= 1) {
         // Plane coordinates: the latitude of the network's mean point (the
-        // points behind the origin, or the origin alone).
-        const int n = std::min(runState().pointCount, points.capacity());
+        // points behind the origin, or the origin alone). A job without any
+        // point has no network; it keeps row 1's value.
+        const int first = n >= 2 ? 2 : 1;
         double sumY = 0.0, sumX = 0.0;
-        int used = 0;
-        for (int r = (n >= 2 ? 2 : 1); r <= std::max(n, 1) && r <= points.capacity(); ++r) {
+        for (int r = first; r <= n; ++r) {
             sumY += points.y[static_cast<std::size_t>(r)];
             sumX += points.x[static_cast<std::size_t>(r)];
-            ++used;
         }
-        if (used > 0) {
-            Text<10> code = cp.CoordSystem;
-            double latitude = 0.0, longitude = 0.0, convergence = 0.0, ca = 0.0, ce2 = 0.0;
-            CNVGRDGEO(code, sumX / used / 10000.0, sumY / used / 10000.0, latitude, longitude, convergence,
-                      ca, ce2);
-            phi = latitude * std::numbers::pi / 180.0;
-        }
+        const double count = n - first + 1;
+        Text<10> code = cp.CoordSystem;
+        double latitude = 0.0, longitude = 0.0, convergence = 0.0, ca = 0.0, ce2 = 0.0;
+        CNVGRDGEO(code, sumX / count / 10000.0, sumY / count / 10000.0, latitude, longitude, convergence, ca,
+                  ce2);
+        phi = latitude * std::numbers::pi / 180.0;
     }
     const double cosPhi = std::cos(phi);
     points.MeanRadius = c / (1.0 + ep2 * cosPhi * cosPhi);

@@ -47,7 +47,9 @@ double dmsToSeconds(double dms) {
     const double v = magnitude + std::max(1e-14, ulp);
     const double degrees = std::trunc(v);
     const double minutes = std::trunc((v - degrees) * 100.0);
-    const double seconds = (v * 100.0 - std::trunc(v * 100.0)) * 100.0;
+    // The seconds come from the value as given, so that the raise itself
+    // does not show in them.
+    const double seconds = (magnitude * 100.0 - std::trunc(v * 100.0)) * 100.0;
     const double total = degrees * 3600.0 + minutes * 60.0 + seconds;
     return dms < 0.0 ? -total : total;
 }
@@ -91,7 +93,9 @@ void PRJTMERC(double latitude, double longitude, double& northing, double& easti
               double& convergence) {
     const ProjectionParams& p = projectionParams();
     const double phi = dmsToRadians(latitude);
-    const double l = dmsToRadians(longitude) - p.centralMeridian * kPi / 180.0;
+    // Longitude from the central meridian (decimal degrees), formed in
+    // seconds so that a point on the meridian gets exactly 0.
+    const double l = (dmsToSeconds(longitude) - p.centralMeridian * 3600.0) * kRadPerSecond;
     const double a = p.a * 1e-4;
     const double e2 = p.e2;
     const double cosPhi = std::cos(phi);

@@ -142,8 +142,7 @@ void PRJLAMB1(double latitude, double longitude, double& northing, double& easti
     const double phi0 = dmsToRadians(p.latitudeOfOrigin);
     const double e = ellipsoidEccentricity();
     const double n = std::sin(phi0);
-    const double sin0 = std::sin(phi0);
-    const double rho0 = p.scaleFactor * p.a / (std::tan(phi0) * std::sqrt(1.0 - p.e2 * sin0 * sin0));
+    const double rho0 = p.scaleFactor * p.a / (std::tan(phi0) * std::sqrt(1.0 - p.e2 * n * n));
     const double rho = rho0 * std::exp(-n * (isometricLatitude(phi, e) - isometricLatitude(phi0, e)));
     const double thetaSeconds = n * (dmsToSeconds(longitude) - dmsToSeconds(p.centralMeridian));
     const double theta = thetaSeconds * kRadPerSecond;

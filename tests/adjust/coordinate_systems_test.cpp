@@ -38,7 +38,7 @@ constexpr double kBesselA = 6377397.155, kBesselE2 = 0.006674372231;
 constexpr double kGrs80A = 6378137.0, kGrs80E2 = 0.006694380023;
 constexpr double kClarkeA = 6378249.2, kClarkeE2 = 0.006803488;
 
-// The rows of the table, as the system's documentation lists them.
+// The rows of the coordinate-system table, written out one by one.
 const std::vector<SystemCase>& tableRows() {
     static const std::vector<SystemCase> rows = {
         {"CH", 1, kBesselA, kBesselE2, {48, 6, 46, 11}, 200000, 600000, 0, 0, 0, 0, 0},

@@ -52,9 +52,11 @@ std::string dmsTextForCs2cs(const std::string& text, char positive, char negativ
     const std::string whole = t.substr(0, dot);
     std::string frac = dot == std::string::npos ? "" : t.substr(dot + 1);
     frac += "0000";
-    std::string sec = frac.substr(2, 2);
-    if (frac.size() > 4) sec += "." + frac.substr(4);
-    return whole + "d" + frac.substr(0, 2) + "'" + sec + "\"" + (neg ? negative : positive);
+    std::ostringstream out;
+    out << whole << 'd' << frac.substr(0, 2) << '\'' << frac.substr(2, 2);
+    if (frac.size() > 4) out << '.' << frac.substr(4);
+    out << '"' << (neg ? negative : positive);
+    return out.str();
 }
 
 struct ForwardRow {

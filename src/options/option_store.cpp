@@ -116,7 +116,7 @@ void MODOPT(std::string_view name, std::string_view value) {
         record.put(1, upperName(record).view());
         // Every record of the name receives the value, so that GETOPT,
         // which takes the last record of a name, returns what was set.
-        if (record.sub(1, kOptionNameLength) == name) {
+        if (textEquals(record.sub(1, kOptionNameLength), name)) {
             putValue(record, work.view());
             found = true;
         }

@@ -58,7 +58,7 @@ TEST_F(OptionStoreTest, GetoptFindsTheLastRecordOfTheName) {
         {"name only", crlf({"LANGUAGE"}), "LANGUAGE", ""},
         {"stored in lower case", crlf({record("language", "FRN")}), "LANGUAGE", "FRN"},
         {"last record wins", crlf({record("KA10", "1.0"), record("KA10", "2.0")}), "KA10", "2.0"},
-        {"LF line ends", record("KA14PLOT-3", " 12.5") + "\n", "KA14PLOT-3", "12.5"},
+        {"LF line ends, leading blanks kept", record("KA14PLOT-3", " 12.5") + "\n", "KA14PLOT-3", " 12.5"},
         {"value beyond column 256 not read", crlf({record("K", std::string(236, 'v') + "beyond")}), "K",
          std::string(236, 'v')},
         {"empty file", "", "K", ""},

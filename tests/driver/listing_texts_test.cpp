@@ -38,7 +38,10 @@ protected:
         test::spit(home() + "/TEXT/TEXT" + std::to_string(language) + ".26", bytes);
     }
     std::string line(int i) const { return listingTexts().line(i).trimmedStr(); }
-    static std::string record(int i, const std::string& text) { return "KEY" + std::to_string(i) + "    x" + text; }
+    // A record: an 8-character key, column 9 (not read), the text.
+    static std::string record(int i, const std::string& text) {
+        return Text<8>("KEY" + std::to_string(i)).str() + "x" + text;
+    }
 
     test::ScratchDir dir_;
     test::EnvironmentVariable korvant_{"KORVANT", std::nullopt};

@@ -37,7 +37,7 @@ protected:
     std::string defOptDir() const { return (home_.path() / "DEF_OPT").string() + "/"; }
     void defaults(const std::string& bytes) const { test::spit(defOptDir() + "zelo11.DEF", bytes); }
     void languageFile(const std::string& code) const {
-        test::spit(defOptDir() + "zelo11." + code, crlf({"$TEXT", "       71 text of " + code, "$E$"}));
+        test::spit(defOptDir() + "zelo11." + code, crlf({"$TEXT", "       71text of " + code, "$E$"}));
     }
     std::string local() const { return test::slurp(work_.file("zelo11.OPT")); }
     void batchStart() {

@@ -124,12 +124,12 @@ TEST_F(ListingTextTest, FailedLoadRaisesMessage1006) {
 }
 
 TEST_F(ListingTextTest, HomeDirectoryIsFoundOnceAndKept) {
-    test::ScratchDir other;
-    std::filesystem::create_directories(other.path() / "TEXT");
-    test::spit(other.file("TEXT/TEXT0.26"), crlf({record(1, "from KAVUNI")}));
+    const std::filesystem::path other = dir_.path() / "other";
+    std::filesystem::create_directories(other / "TEXT");
+    test::spit(other / "TEXT/TEXT0.26", crlf({record(1, "from KAVUNI")}));
     textFile(0, crlf({record(1, "from KORVANT")}));
 
-    test::EnvironmentVariable kavuni("KAVUNI", other.path().string());
+    test::EnvironmentVariable kavuni("KAVUNI", other.string());
     {
         test::EnvironmentVariable korvant("KORVANT", home());
         Text<512> field;
@@ -149,7 +149,7 @@ TEST_F(ListingTextTest, HomeDirectoryIsFoundOnceAndKept) {
     commandHome().home = home();
     commandHome().set = true;
     field.clear();
-    test::EnvironmentVariable korvant("KORVANT", other.path().string());
+    test::EnvironmentVariable korvant("KORVANT", other.string());
     ASSERT_TRUE(RDTEXTF(field, 0, 14, kVersion));
     EXPECT_EQ(line(1), "from KORVANT");
 }

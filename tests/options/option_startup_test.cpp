@@ -22,13 +22,17 @@ std::string full(const std::string& name, const std::string& value) {
     return r;
 }
 
+std::filesystem::path makeDirectory(const std::filesystem::path& p) {
+    std::filesystem::create_directories(p);
+    return p;
+}
+
 class OptionStartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         optionSystemState().reset();
         setCommandLine("\"zelo\" -f run.dat");
         std::filesystem::create_directories(home_.path() / "DEF_OPT");
-        std::filesystem::create_directories(work_.path());
     }
     void TearDown() override {
         optionSystemState().reset();
@@ -39,15 +43,15 @@ protected:
     void languageFile(const std::string& code) const {
         test::spit(defOptDir() + "zelo11." + code, crlf({"$TEXT", "       71text of " + code, "$E$"}));
     }
-    std::string local() const { return test::slurp(work_.file("zelo11.OPT")); }
+    std::string local() const { return test::slurp((work_ / "zelo11.OPT").string()); }
     void batchStart() {
         int flag = 0;
         INIOPT("2026.1.0 - WINDOWS/LINUX", defOptDir(), "zelo11  ", 0, 0, flag);
     }
 
     test::ScratchDir home_;
-    test::ScratchDir work_;
-    test::WorkingDirectory cd_{work_.path()};
+    const std::filesystem::path work_ = makeDirectory(home_.path() / "work");
+    test::WorkingDirectory cd_{work_};
     test::EnvironmentVariable filename_{"FILENAME", std::nullopt};
     test::LogCapture log_{home_};
 };
@@ -164,7 +168,7 @@ TEST_F(OptionStartupTest, InteractiveStartShowsTitleAndAsks) {
 TEST_F(OptionStartupTest, OptionFileQuestionAndProvisionalCopy) {
     defaults(crlf({"KA10                1.0"}));
     languageFile("ENG");
-    std::filesystem::create_directories(work_.path() / "sub");
+    std::filesystem::create_directories(work_ / "sub");
     // An unusable name is asked again; "sub/proj" is taken with its case.
     test::ScreenCapture keyboard("nodir/x\n  sub/Proj\np\n");
     int flag = -1;
@@ -173,11 +177,11 @@ TEST_F(OptionStartupTest, OptionFileQuestionAndProvisionalCopy) {
     EXPECT_EQ(s.localOptionFile.trimmed(), "TPR00");
     // The chosen file was created from the defaults; the provisional copy
     // of it holds the language, and later changes reach the copy only.
-    EXPECT_EQ(test::slurp(work_.file("sub/Proj.OPT")), crlf({"KA10                1.0"}));
-    EXPECT_EQ(test::slurp(work_.file("TPR00")), crlf({full("KA10", "1.0"), full("LANGUAGE", "ENG")}));
+    EXPECT_EQ(test::slurp(work_ / "sub/Proj.OPT"), crlf({"KA10                1.0"}));
+    EXPECT_EQ(test::slurp(work_ / "TPR00"), crlf({full("KA10", "1.0"), full("LANGUAGE", "ENG")}));
     MODOPT("KA10", "2.0");
-    EXPECT_EQ(test::slurp(work_.file("TPR00")), crlf({full("KA10", "2.0"), full("LANGUAGE", "ENG")}));
-    EXPECT_EQ(test::slurp(work_.file("sub/Proj.OPT")), crlf({"KA10                1.0"}));
+    EXPECT_EQ(test::slurp(work_ / "TPR00"), crlf({full("KA10", "2.0"), full("LANGUAGE", "ENG")}));
+    EXPECT_EQ(test::slurp(work_ / "sub/Proj.OPT"), crlf({"KA10                1.0"}));
     const std::string shown = log_.text();
     EXPECT_NE(shown.find(" Name of local Option File (without extension) ?  >        <"), std::string::npos);
     EXPECT_NE(shown.find(" Options definite (<d>)  or temporary (<p>) ?   >d<"), std::string::npos);

@@ -109,10 +109,10 @@ TEST_F(OptionStartupTest, FilenameNamesTheLocalOptionFile) {
                           Case{"a.OPT.OPT", "zelo11.OPT"}, Case{"proj.OPTX", "zelo11.OPT"}}) {
         optionSystemState().reset();
         test::EnvironmentVariable filename("FILENAME", std::string(c.value));
-        int flag = -1;
+        int flag = 2;  // even: off, and told apart from the 0 that INIOPT sets
         INIOPT("v", defOptDir(), "zelo11", 0, 0, flag);
         EXPECT_EQ(optionSystemState().localOptionFile.trimmed(), c.local) << c.value;
-        EXPECT_EQ(flag, std::string(c.local) == "proj.OPT" ? 0 : -1) << c.value;
+        EXPECT_EQ(flag, std::string(c.local) == "proj.OPT" ? 0 : 2) << c.value;
         EXPECT_TRUE(units::fileExists(c.local));
     }
 }

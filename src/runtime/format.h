@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -35,9 +36,11 @@ public:
     enum class Kind { Integer, Real4, Real8, Text, Logical };
 
     Value(int v) : kind_(Kind::Integer), i_(v) {}                 // NOLINT
-    Value(long v) : kind_(Kind::Integer), i_(v) {}                // NOLINT
-    Value(long long v) : kind_(Kind::Integer), i_(v) {}           // NOLINT
+    Value(long v) : kind_(Kind::Integer), i_(v), wide_(true) {}   // NOLINT
+    Value(long long v) : kind_(Kind::Integer), i_(v), wide_(true) {}  // NOLINT
     Value(unsigned v) : kind_(Kind::Integer), i_(v) {}            // NOLINT
+    Value(unsigned long v) : kind_(Kind::Integer), i_(static_cast<long long>(v)), wide_(true) {}       // NOLINT
+    Value(unsigned long long v) : kind_(Kind::Integer), i_(static_cast<long long>(v)), wide_(true) {}  // NOLINT
     Value(float v) : kind_(Kind::Real4), d_(v) {}                 // NOLINT
     Value(double v) : kind_(Kind::Real8), d_(v) {}                // NOLINT
     Value(bool v) : kind_(Kind::Logical), i_(v ? 1 : 0) {}        // NOLINT
@@ -52,12 +55,16 @@ public:
     double real() const { return d_; }
     std::string_view text() const { return s_; }
     bool logical() const { return i_ != 0; }
+    // An integer of eight bytes (long, long long): list-directed output
+    // gives it 20 columns where a four-byte integer gets 11.
+    bool wide() const { return wide_; }
 
 private:
     Kind kind_;
     long long i_ = 0;
     double d_ = 0.0;
     std::string_view s_;
+    bool wide_ = false;
 };
 
 // Where a formatted or list-directed read puts one value.
@@ -111,6 +118,10 @@ std::vector<std::string> writeRecords(const Format& format, std::span<const Valu
 // format are joined by '\n' only if the format asks for several).
 std::string writeRecord(const Format& format, std::span<const Value> values);
 std::string writeRecord(std::string_view format, std::initializer_list<Value> values);
+
+// As writeRecord, into a caller's buffer (its old content is replaced), so
+// that a loop over many lines reuses one allocation.
+void writeRecordInto(std::string& out, const Format& format, std::span<const Value> values);
 
 // List-directed write, as a Fortran compiler writes "WRITE(u,*) items":
 // the record begins with one blank.

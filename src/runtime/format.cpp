@@ -548,7 +548,7 @@ bool walkFormat(const FormatNode& f, std::size_t count, Editor& ed) {
         int begin;
         int remaining;
     };
-    std::array<Level, kMaxDepth + 2> stack{};
+    std::array<Level, kMaxDepth + 2> stack;  // entries are written before they are read
     int sp = 0;
     std::size_t value = 0;
     const auto& items = f.items;
@@ -655,9 +655,18 @@ void roundToPlaces(double a, int places, std::string& out) {
         const int p = std::min(places, kExactPlaces);
         std::array<char, 1500> buf;
         auto res = std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::fixed, p);
-        for (const char* q = buf.data(); q < res.ptr; ++q)
-            if (*q != '.') out.push_back(*q);
-        out.append(static_cast<std::size_t>(places - p), '0');
+        const char* q = buf.data();
+        while (q < res.ptr && *q == '0') ++q;  // "0.001" -> "0001" -> "1"
+        const char* dot = p > 0 ? res.ptr - p - 1 : res.ptr;
+        if (q < dot) out.append(q, static_cast<std::size_t>(dot - q));
+        if (p > 0) {
+            const char* f = dot + 1;
+            if (out.empty())
+                while (f < res.ptr && *f == '0') ++f;
+            out.append(f, static_cast<std::size_t>(res.ptr - f));
+        }
+        if (!out.empty()) out.append(static_cast<std::size_t>(places - p), '0');
+        return;
     } else {
         // exact digits, then round half to even at the wanted place
         Scientific s;

@@ -687,6 +687,13 @@ program gen_format_table
   do k = 1, size(gfmts)
     call gcases(trim(gfmts(k)))
   end do
+  call wr4('(G15.7)', 0.1)
+  call wr4('(G15.7)', 1.0e7)
+  call wr4('(G12.4)', 2.0/3.0)
+  call wr4('(G12.4)', -1.0e-3)
+  call wr4('(1PG12.4)', 1.0e-3)
+  call wr4('(SP,F7.2)', -0.0)
+  call wr4('(E10.3)', 3.4e38)
   call wi('(G10.3)', 12)
   call wi('(G5.1)', -123456)
   call wa('(G10.3)', 'abc')

@@ -1178,10 +1178,11 @@ NumberResult parseInteger(std::string_view s, bool blankZero, bool wide, long lo
         }
         if (!isDigit(c)) return NumberResult::Bad;
         digits = true;
-        if (!overflow) {
-            mag = mag * 10 + static_cast<unsigned>(c - '0');
-            if (mag > (1ULL << 63)) overflow = true;
-        }
+        const unsigned long long digit = static_cast<unsigned>(c - '0');
+        if (mag > ((1ULL << 63) - digit) / 10)  // beyond every target; mag never wraps
+            overflow = true;
+        else if (!overflow)
+            mag = mag * 10 + digit;
     }
     if (sign && !digits) return NumberResult::Bad;
     const unsigned long long max = wide ? (neg ? (1ULL << 63) : (1ULL << 63) - 1)

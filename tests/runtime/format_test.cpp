@@ -388,6 +388,9 @@ TEST(FormatRead, FailuresAreReported) {
     EXPECT_TRUE(readRecord("(I12)", " 2147483648", {j}).ok());
     EXPECT_EQ(j, 2147483648LL);
     EXPECT_EQ(readRecord("(I25)", "999999999999999999999999", {j}).code, ReadStatus::Code::Error);
+    EXPECT_EQ(readRecord("(I20)", "18446744073709551617", {j}).code, ReadStatus::Code::Error);  // 2^64 + 1
+    EXPECT_TRUE(readRecord("(I20)", " 9223372036854775807", {j}).ok());
+    EXPECT_EQ(j, std::numeric_limits<long long>::max());
     // a real beyond the target's range is an error, not an infinity
     EXPECT_EQ(readRecord("(F10.0)", "1E39", {f}).code, ReadStatus::Code::Error);
     EXPECT_EQ(readRecord("(F10.0)", "1E309", {x}).code, ReadStatus::Code::Error);

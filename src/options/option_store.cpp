@@ -1,5 +1,6 @@
 #include "options/option_store.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "driver/words.h"

@@ -27,6 +27,14 @@ inline std::string crlfLines(const std::vector<std::string>& lines) {
 inline const std::string kXmlDeclaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
 inline const std::string kRootStart = R"(<zelo prnxVersion="2023.1.0">)";
 
+// The bytes of a whole file whose root holds these lines.
+inline std::string xmlFileOf(const std::vector<std::string>& body) {
+    std::vector<std::string> all{kXmlDeclaration, kRootStart};
+    all.insert(all.end(), body.begin(), body.end());
+    all.push_back("</zelo>");
+    return crlfLines(all);
+}
+
 inline bool haveXmllint() { return std::system("command -v xmllint >/dev/null 2>&1") == 0; }
 
 // Checks that xmllint accepts the file as well-formed XML (skipped where
@@ -77,12 +85,7 @@ protected:
         return slurp(path());
     }
     // The bytes of a file whose root holds these lines.
-    static std::string fileOf(const std::vector<std::string>& body) {
-        std::vector<std::string> all{kXmlDeclaration, kRootStart};
-        all.insert(all.end(), body.begin(), body.end());
-        all.push_back("</zelo>");
-        return crlfLines(all);
-    }
+    static std::string fileOf(const std::vector<std::string>& body) { return xmlFileOf(body); }
 
     ScratchDir dir_;
 };

@@ -92,7 +92,7 @@ TEST_F(XmlWriterTest, CloseEndsEveryOpenElementInnermostFirst) {
 TEST_F(XmlWriterTest, CloseEndsAnElementWhoseStartTagIsStillOpen) {
     open();
     test::play({start("finalCoords"), start("point"), attribute("name", "A1"), attribute("type", "")});
-    EXPECT_EQ(closeAndRead(), test::XmlFileTest::fileOf({"  <finalCoords>", R"(    <point name="A1" type=""/>)",
+    EXPECT_EQ(closeAndRead(), fileOf({"  <finalCoords>", R"(    <point name="A1" type=""/>)",
                                                          "  </finalCoords>"}));
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -43,13 +44,16 @@ struct Writer {
     std::string name;
     std::string pending;                 // the current line, not yet written
     std::vector<OpenElement> stack;      // innermost last
-    std::vector<Attribute> attributes;   // of the start tag still open
+    // The attributes of the start tag still open: the first attributeCount
+    // entries (the entries are reused from tag to tag).
+    std::vector<Attribute> attributes;
+    std::size_t attributeCount = 0;
+    std::string textBuffer;  // the escaped text being added
 };
 
-Writer& writer() {
-    static Writer w;
-    return w;
-}
+Writer theWriter;
+
+Writer& writer() { return theWriter; }
 
 constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
 
@@ -96,11 +100,19 @@ void requireOpen() {
 
 enum class Place { AttributeValue, CharacterContent };
 
-// The value or text with every byte escaped; LF and CR are kept for the line
-// rules. A byte that XML cannot hold stops the run.
-std::string escape(std::string_view s, Place place) {
-    std::string out;
-    out.reserve(s.size() + 8);
+// The value or text with every byte escaped, into out; LF and CR are kept
+// for the line rules. A byte that XML cannot hold stops the run.
+bool needsEscape(unsigned char c) {
+    return c < 32 || c >= 127 || c == '"' || c == '&' || c == '\'' || c == '<' || c == '>';
+}
+
+void escapeInto(std::string_view s, Place place, std::string& out) {
+    out.clear();
+    // Most values are plain: numbers, names, codes.
+    if (std::none_of(s.begin(), s.end(), [](char ch) { return needsEscape(static_cast<unsigned char>(ch)); })) {
+        out.assign(s);
+        return;
+    }
     for (const char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
@@ -126,7 +138,6 @@ std::string escape(std::string_view s, Place place) {
             out += ch;
         }
     }
-    return out;
 }
 
 // ----- lines ----------------------------------------------------------------
@@ -151,7 +162,7 @@ void writePending() {
 // than the limit. A cut inside a value or text is warned about once per piece.
 void appendPiece(std::string_view piece, bool valueOrText, bool& warned) {
     Writer& w = writer();
-    w.pending += piece;
+    w.pending.append(piece);
     while (w.pending.size() > xml::kMaxLineLength) {
         const std::size_t cut = w.pending.find_last_of(" \t", xml::kMaxLineLength - 1);
         if (cut == std::string::npos)
@@ -175,6 +186,10 @@ void appendMarkup(std::string_view markup) {
 // column 1 of the next one.
 void appendEscaped(std::string_view escaped) {
     bool warned = false;
+    if (std::none_of(escaped.begin(), escaped.end(), [](char c) { return c == '\n' || c == '\r'; })) {
+        appendPiece(escaped, true, warned);
+        return;
+    }
     std::size_t start = 0;
     for (;;) {
         const std::size_t lineEnd = escaped.find_first_of("\r\n", start);
@@ -186,17 +201,29 @@ void appendEscaped(std::string_view escaped) {
     }
 }
 
-std::string indentation(std::size_t openElements) { return std::string(2 * openElements, ' '); }
+// Two blanks for each open element.
+void appendIndentation(std::size_t openElements) {
+    static const std::string blanks(400, ' ');
+    for (std::size_t n = 2 * openElements; n > 0;) {
+        const std::size_t part = std::min(n, blanks.size());
+        appendMarkup(std::string_view(blanks).substr(0, part));
+        n -= part;
+    }
+}
 
-// Appends the stored attributes and ends the start tag with ending.
+// Appends the stored attributes and ends the start tag with ending. The cut
+// of a long line does not depend on how the markup is split into pieces.
 void closeStartTag(std::string_view ending) {
     Writer& w = writer();
-    for (const Attribute& a : w.attributes) {
-        appendMarkup(" " + a.name + "=\"");
+    for (std::size_t i = 0; i < w.attributeCount; ++i) {
+        const Attribute& a = w.attributes[i];
+        appendMarkup(" ");
+        appendMarkup(a.name);
+        appendMarkup("=\"");
         appendEscaped(a.escaped);
         appendMarkup("\"");
     }
-    w.attributes.clear();
+    w.attributeCount = 0;
     appendMarkup(ending);
 }
 
@@ -266,7 +293,9 @@ void startElement(std::string_view name) {
         parent.content = Content::Children;
     }
     writePending();
-    appendMarkup(indentation(w.stack.size()) + "<" + std::string(name));
+    appendIndentation(w.stack.size());
+    appendMarkup("<");
+    appendMarkup(name);
     w.stack.push_back(OpenElement{std::string(name), Content::None});
 }
 
@@ -275,17 +304,22 @@ void addAttribute(std::string_view name, std::string_view value) {
     Writer& w = writer();
     if (w.stack.empty() || w.stack.back().content != Content::None)
         stopWithError("attribute " + quoted(name) + " added while no start tag is open.");
-    for (const Attribute& a : w.attributes)
-        if (a.name == name)
+    for (std::size_t i = 0; i < w.attributeCount; ++i)
+        if (w.attributes[i].name == name)
             stopOnScreen("attribute " + quoted(name) + " added twice to element " + quoted(w.stack.back().name) + ".");
-    w.attributes.push_back(Attribute{std::string(name), escape(value, Place::AttributeValue)});
+    if (w.attributeCount == w.attributes.size()) w.attributes.emplace_back();
+    Attribute& a = w.attributes[w.attributeCount];
+    a.name.assign(name);
+    escapeInto(value, Place::AttributeValue, a.escaped);
+    ++w.attributeCount;
 }
 
 void addText(std::string_view text) {
     requireOpen();
     Writer& w = writer();
     if (w.stack.empty()) stopWithError("text " + quoted(text.substr(0, 60)) + " added outside the root element.");
-    const std::string escaped = escape(text, Place::CharacterContent);
+    std::string& escaped = w.textBuffer;
+    escapeInto(text, Place::CharacterContent, escaped);
     OpenElement& e = w.stack.back();
     if (e.content == Content::None) closeStartTag(">");
     e.content = Content::Text;
@@ -306,11 +340,16 @@ void endElement(std::string_view name) {
             closeStartTag("/>");
             break;
         case Content::Text:
-            appendMarkup("</" + e.name + ">");
+            appendMarkup("</");
+            appendMarkup(e.name);
+            appendMarkup(">");
             break;
         case Content::Children:
             writePending();
-            appendMarkup(indentation(w.stack.size()) + "</" + e.name + ">");
+            appendIndentation(w.stack.size());
+            appendMarkup("</");
+            appendMarkup(e.name);
+            appendMarkup(">");
             break;
     }
 }

@@ -1,0 +1,132 @@
+// Whole runs: every folder under tests/runs/ holds a run of the program
+// with its input files and, under expected/, the files the run must leave
+// behind. The case file run.txt says how to run it:
+//   args -f run.dat -l run.log      the command line
+//   status 0                        the exit status
+//   env NAME=value                  an environment variable (value may be empty: unset)
+//   mask REGEX                      text to mask in every compared file
+//   screen                          also compare the screen output with expected/SCREEN
+// The run happens in a scratch copy of the folder; afterwards the folder
+// must hold exactly the inputs and the expected files, each with the same
+// bytes once masked (every match of a mask becomes as many '#').
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace zelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunCase {
+    std::string name;
+    fs::path dir;
+};
+
+std::vector<RunCase> findCases() {
+    std::vector<RunCase> cases;
+    const fs::path root = fs::path(ZELO_SOURCE_DIR) / "tests" / "runs";
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (entry.is_directory() && fs::exists(entry.path() / "run.txt"))
+            cases.push_back({entry.path().filename().string(), entry.path()});
+    }
+    std::sort(cases.begin(), cases.end(), [](const RunCase& a, const RunCase& b) { return a.name < b.name; });
+    return cases;
+}
+
+std::vector<std::string> splitArgs(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+std::string masked(std::string text, const std::vector<std::regex>& masks) {
+    for (const std::regex& re : masks) {
+        std::string out;
+        auto begin = std::sregex_iterator(text.begin(), text.end(), re);
+        std::size_t last = 0;
+        for (auto it = begin; it != std::sregex_iterator(); ++it) {
+            out.append(text, last, static_cast<std::size_t>(it->position()) - last);
+            out.append(static_cast<std::size_t>(it->length()), '#');
+            last = static_cast<std::size_t>(it->position() + it->length());
+        }
+        out.append(text, last, std::string::npos);
+        text = std::move(out);
+    }
+    return text;
+}
+
+class RunCaseTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunCaseTest, LeavesTheExpectedFiles) {
+    const RunCase& c = GetParam();
+    test::ScratchDir scratch;
+    std::set<std::string> inputs;
+    for (const auto& entry : fs::directory_iterator(c.dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "expected" || name == "run.txt") continue;
+        fs::copy(entry.path(), scratch.path() / name, fs::copy_options::recursive);
+        inputs.insert(name);
+    }
+    std::vector<std::string> args;
+    int status = 0;
+    bool screen = false;
+    std::map<std::string, std::string> env{{"KAVUNI", ""}, {"KORVANT", ""}, {"FILENAME", ""}};
+    std::vector<std::regex> masks;
+    std::istringstream spec(test::slurp(c.dir / "run.txt"));
+    for (std::string line; std::getline(spec, line);) {
+        if (line.rfind("args ", 0) == 0) args = splitArgs(line.substr(5));
+        else if (line.rfind("status ", 0) == 0) status = std::stoi(line.substr(7));
+        else if (line.rfind("env ", 0) == 0) {
+            const std::string kv = line.substr(4);
+            const auto eq = kv.find('=');
+            env[kv.substr(0, eq)] = eq == std::string::npos ? "" : kv.substr(eq + 1);
+        } else if (line.rfind("mask ", 0) == 0) masks.emplace_back(line.substr(5));
+        else if (line == "screen") screen = true;
+    }
+    const test::RunResult r = test::runZelo(scratch.path(), args, env);
+    EXPECT_EQ(r.status, status) << r.out;
+
+    const fs::path expectedDir = c.dir / "expected";
+    std::set<std::string> expected;
+    if (fs::exists(expectedDir))
+        for (const auto& entry : fs::directory_iterator(expectedDir)) expected.insert(entry.path().filename().string());
+    if (screen) {
+        ASSERT_TRUE(expected.count("SCREEN")) << "expected/SCREEN is missing";
+        EXPECT_EQ(masked(r.out, masks), masked(test::slurp(expectedDir / "SCREEN"), masks));
+    }
+    for (const std::string& name : expected) {
+        if (name == "SCREEN") continue;
+        const fs::path produced = scratch.path() / name;
+        ASSERT_TRUE(fs::exists(produced)) << name << " was not written";
+        EXPECT_EQ(masked(test::slurp(produced), masks), masked(test::slurp(expectedDir / name), masks))
+            << "file " << name;
+    }
+    for (const auto& entry : fs::directory_iterator(scratch.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(inputs.count(name) || expected.count(name)) << "stray file " << name;
+    }
+    for (const std::string& name : inputs)
+        if (!expected.count(name))
+            EXPECT_EQ(test::slurp(scratch.path() / name), test::slurp(c.dir / name)) << "input " << name << " changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunCaseTest, ::testing::ValuesIn(findCases()),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RunCaseTest);
+
+}  // namespace
+}  // namespace zelo

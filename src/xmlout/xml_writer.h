@@ -33,6 +33,19 @@
 //
 // The element operations take their names and values exactly as passed: the
 // value rule of the element writers (left-adjusted and trimmed) is valueOf.
+// An element writer is a short sequence of these calls, for example:
+//
+//   void XMLVPT(std::string_view name, std::string_view type) {
+//       xml::startElement("variablePoint");
+//       xml::addValue("name", name);   // value rule; a blank value gives name=""
+//       xml::addValue("type", type);
+//       xml::endElement("variablePoint");
+//   }
+//
+// A container writer pair sets and clears its flag of XmlResultFile:
+//
+//   void XMLAPXO() { xml::startElement("approxCoords"); xmlResultFile().approxCoords = true; }
+//   void XMLAPXC() { xml::endElement("approxCoords"); xmlResultFile().approxCoords = false; }
 #pragma once
 
 #include <optional>

@@ -1,8 +1,11 @@
 // The listing-text table: headings, captions and the page header of the
-// printed listing, loaded from the listing-text file of a language number.
+// printed listing, loaded from the listing-text file of a language number;
+// the page header of the listing and the 15-column real field.
 #pragma once
 
 #include <array>
+#include <span>
+#include <string_view>
 
 #include "runtime/text.h"
 
@@ -17,5 +20,27 @@ struct ListingTextTable {
     void reset() { *this = ListingTextTable{}; }
 };
 ListingTextTable& listingTexts();
+
+// Loads the listing texts of language number language (0 to 9) from
+// home/TEXT/TEXT<language>.<characters 3 and 4 of version>, read on unit.
+// home is in and out: when blank, it receives the home directory found
+// (-e, else KORVANT, else KAVUNI, else the built-in home directory), so
+// that later loads use the same directory. A failed load raises message
+// 1006 with the language number as context and gives false.
+bool RDTEXTF(std::span<char> home, int language, int unit, std::string_view version);
+template <std::size_t N>
+bool RDTEXTF(Text<N>& home, int language, int unit, std::string_view version) {
+    return RDTEXTF(std::span<char>(home.data(), N), language, unit, version);
+}
+
+// Starts a listing page: counts it, puts the page number into columns
+// 107-110 of line 2 and writes lines 1 to 3 to the listing.
+void NEWPAGE();
+
+// value in a 15-character field with decimals decimals; a value that does
+// not fit shows eight asterisks. With 0 decimals the decimal point becomes
+// a blank.
+void FMTF15(Text<15>& text, float value, int decimals);
+void FMTF15D0(Text<15>& text, float value);
 
 }  // namespace zelo

@@ -9,6 +9,8 @@
 #include "runtime/format.h"
 #include "runtime/program_stop.h"
 #include "runtime/units.h"
+#include "xmlout/xml_file.h"
+#include "xmlout/xml_writer.h"
 
 namespace zelo {
 
@@ -135,8 +137,14 @@ int MAINPROG(int argc, char** argv) {
     int status = kExitNormal;
     try {
         RUNMAIN();
+        // The closing of the program unit ends the XML result file with every
+        // end tag it still lacks.
+        XMLCLOSE();
     } catch (const ProgramStop& stop) {
         status = stop.status;
+        // A fatal stop leaves the XML result file as far as its lines were
+        // written: no end tags.
+        xml::closeFileAsItStands();
     }
     units::flushAll();
     units::closeAll();

@@ -47,9 +47,8 @@ class CommandLineErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(CommandLineErrorTest, EndsWithItsLineAndStatusOne) {
     ScratchDir dir;
     spit(dir.file("run.dat"), "title\n");
-    std::vector<std::string> args = GetParam().args;
-    args.push_back("-l");
-    args.push_back("x.log");
+    std::vector<std::string> args{"-l", "x.log"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     const auto r = runZelo(dir.path(), args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");

@@ -131,9 +131,9 @@ TEST(SysServ, CommandsReportZeroWhateverTheyDo) {
     EXPECT_EQ(s1, 0);
     EXPECT_EQ(s2, 0);
     const std::string marker = dir.file("made by the command");
-    RUNCMD({"touch", marker}, s1, s2);  // no shell: the blank stays in the name
+    RUNCMD(std::vector<std::string>{"touch", marker}, s1, s2);  // no shell: the blank stays in the name
     EXPECT_TRUE(std::filesystem::exists(marker));
-    RUNCMD({"/nonexistent/program"}, s1, s2);
+    RUNCMD(std::vector<std::string>{"/nonexistent/program"}, s1, s2);
     EXPECT_EQ(s1, 0);
 }
 

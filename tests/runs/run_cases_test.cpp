@@ -114,9 +114,11 @@ TEST_P(RunCaseTest, LeavesTheExpectedFiles) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(inputs.count(name) || expected.count(name)) << "stray file " << name;
     }
-    for (const std::string& name : inputs)
-        if (!expected.count(name))
+    for (const std::string& name : inputs) {
+        if (!expected.count(name)) {
             EXPECT_EQ(test::slurp(scratch.path() / name), test::slurp(c.dir / name)) << "input " << name << " changed";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunCaseTest, ::testing::ValuesIn(findCases()),

@@ -1,0 +1,32 @@
+// Line geometry: the length and bearing of a line in the projection plane or
+// on the reference ellipsoid, and the reduction of a grid line to the
+// ellipsoid (direction reduction and scale).
+//
+// Grid coordinates are in 0.1 mm; geographic coordinates in radians;
+// bearings and azimuths in 1e-5 gon, clockwise from north.
+#pragma once
+
+#include "runtime/text.h"
+
+namespace zelo {
+
+// Units of 1e-5 gon per radian of the line routines.
+inline constexpr double kLineRho = 6366197.724;
+
+// Plane mode (bit 0 of mode clear): a1, b1 = y1, x1 and a2, b2 = y2, x2;
+// h, a and e2 are not used. Ellipsoidal mode (bit 0 set): a1, b1 = lambda1,
+// phi1 and a2, b2 = lambda2, phi2, h the height of the second point above the
+// ellipsoid in the unit of a; the distance comes out in the unit of a. When
+// the forward and reverse normal-section azimuths are more than 0.05 rad
+// from opposite, message 1009 is raised with that misfit in tenths of a
+// radian as its context value; the results are still returned.
+void CALCDISAZ(double a1, double b1, double a2, double b2, double h, double& bearing,
+               double& distance, double a, double e2, int mode);
+
+// Direction reduction (gon) and scale of the grid line from (x1, y1) to
+// (x2, y2) (0.1 mm) in the system of `code`. On return mode holds -1 and x2,
+// y2 hold metres (the values divided by 10000); x1 and y1 are unchanged.
+void REDLINPRJ(double x1, double y1, double& x2, double& y2, double h, int& mode,
+               double& reduction, Text<10>& code, float& scale);
+
+}  // namespace zelo

@@ -1,0 +1,20 @@
+// The start-up of the option system: names the option and language files,
+// makes sure the local option file exists, chooses the interface language
+// and records it in the option LANGUAGE. It acts on its first call of a run
+// only; every later call returns at once.
+#pragma once
+
+#include <string_view>
+
+namespace zelo {
+
+// version: the program's version text; defOptDir: the directory of the
+// default option file and the language files, ending in a separator;
+// baseName: the base name of those files ("zelo11"). A flag is on when it
+// is odd; with all three off (a run from the command line) nothing is shown
+// or asked. optionFileFlag is set to 0 when FILENAME names the local option
+// file. A missing file stops the program (exit status 2).
+void INIOPT(std::string_view version, std::string_view defOptDir, std::string_view baseName, int provisionalFlag,
+            int languageQuestionFlag, int& optionFileFlag);
+
+}  // namespace zelo

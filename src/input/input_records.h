@@ -9,6 +9,8 @@
 
 namespace zelo {
 
+// A unit whose read fails twice in a row counts as ended at the second
+// failure.
 units::ReadResult readUserRecord(int unit, std::string& record);
 
 }  // namespace zelo

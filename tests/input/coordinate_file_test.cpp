@@ -398,5 +398,30 @@ TEST_F(InputReaderTest, RunFileTruncatedCards) {
     EXPECT_EQ(jobStatus, 5);
 }
 
+// ---- files that cannot be read ----
+
+TEST_F(CoordinateFileTest, CoordinateFileThatIsAFolder) {
+    std::filesystem::create_directories(dir.path() / "folder.koo");
+    runFile(lines({"IF " + dir.file("folder.koo") + " x.mes", "00T", "00T", "30"}));
+    readJob();
+    expectMessages({1015, 207});
+    EXPECT_EQ(runState().pointCount, 0);
+}
+
+// Reading the process's own memory at offset 0 fails on every read: the
+// reader reports the first failure and takes the second as the end of the
+// file instead of looping.
+TEST_F(InputReaderTest, RunFileThatKeepsFailingEnds) {
+    units::OpenSpec spec;
+    spec.path = "/proc/self/mem";
+    spec.status = units::OpenStatus::Old;
+    spec.action = units::Action::Read;
+    ASSERT_EQ(units::open(unitNumbers().runFile, spec), 0);
+    std::string record;
+    ASSERT_EQ(units::readRecord(unitNumbers().runFile, record), units::ReadResult::Error);
+    readJob();
+    expectMessages({999, 970});
+}
+
 }  // namespace
 }  // namespace zelo::test

@@ -668,5 +668,20 @@ TEST_F(InputReaderTest, KoordEpochs) {
     EXPECT_EQ(controlParameters().KoordEpoch2, "E2");
 }
 
+// ---- what the messages show of the card ----
+
+TEST_F(InputReaderTest, MessageContextIsTheCardInHand) {
+    runFile(job({card("07MF RI+AZ"), card("06RI", {right(17, "1"), {23, "5.0"}}), card("X8BAD KEY", {{11, "TEXT"}})}));
+    readJob();
+    const std::vector<std::string> ml = messageLines();
+    ASSERT_EQ(ml.size(), 2u);
+    // Kind 2: card number (I4), the first 8 characters of the key, the
+    // value field without its trailing blanks.
+    EXPECT_EQ(ml[0], " &****  111  ***** " + std::string("   6") + "RI      " + "      1     5.0");
+    // Kind 4: the number could not be read, so the number is the last one
+    // read; key and value are those of the line.
+    EXPECT_EQ(ml[1], " &****  999  ***** " + std::string("   6") + "BAD KEY " + "TEXT");
+}
+
 }  // namespace
 }  // namespace zelo::test

@@ -423,5 +423,15 @@ TEST_F(InputReaderTest, RunFileThatKeepsFailingEnds) {
     expectMessages({999, 970});
 }
 
+TEST_F(CoordinateFileTest, MessageContextIsTheRecord) {
+    jobWithFile(lines({"$$PK", planeRecord("P1", "", "26000X0.00", "1")}));
+    const std::vector<std::string> ml = messageLines();
+    ASSERT_EQ(ml.size(), 1u);
+    // Kind 12: the record's key (A14), then columns 15-118 without their
+    // trailing blanks.
+    const std::string record = planeRecord("P1", "", "26000X0.00", "1");
+    EXPECT_EQ(ml[0], " &****  999  ***** " + std::string(trimRight(record)));
+}
+
 }  // namespace
 }  // namespace zelo::test

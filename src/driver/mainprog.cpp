@@ -1,8 +1,21 @@
 #include "driver/mainprog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "driver/console.h"
+#include "driver/end_of_run.h"
+#include "driver/job_loop.h"
+#include "driver/listing_texts.h"
+#include "driver/main_routine.h"
+#include "driver/run_files.h"
+#include "driver/sysserv.h"
+#include "driver/text_messages.h"
+#include "options/language_choice.h"
+#include "options/language_file.h"
+#include "options/option_startup.h"
+#include "options/option_store.h"
+#include "options/terminal.h"
 #include "driver/run_state.h"
 #include "driver/words.h"
 #include "listing/tolerance_tables.h"
@@ -17,6 +30,23 @@ namespace zelo {
 CommandHome& commandHome() {
     static CommandHome block;
     return block;
+}
+
+MainRoutineState& mainRoutineState() {
+    static MainRoutineState block;
+    return block;
+}
+
+char homePathSeparator(std::string_view home) {
+    return home.find('\\') != std::string_view::npos ? '\\' : '/';
+}
+
+std::string defaultOptionDirectory(std::string_view home, char separator) {
+    std::string dir(home.substr(0, static_cast<std::size_t>(TRIMLEN(home))));
+    dir += separator;
+    dir += "DEF_OPT";
+    dir += separator;
+    return dir.substr(0, std::min<std::size_t>(dir.size(), 255));
 }
 
 CommandLineState& commandLineState() {
@@ -73,14 +103,84 @@ void openLogFile(CommandLineState& cl) {
 
 }  // namespace
 
-void RUNMAIN() {
+namespace {
+
+// The start of the run after the command line: the listing texts, the home
+// directory, the terminal layer, the option system with the interface
+// language, the text table, the file set and the screen header. False when
+// the run ends early.
+bool startRun(CommandLineState& cl) {
+    MainRoutineState& state = mainRoutineState();
+    state.headerSuffix = "26";
+    state.listingTextHome.clear();
+    if (!RDTEXTF(state.listingTextHome, state.listingLanguage, unitNumbers().listingTexts, VersionText)) {
+        state.resultKeepSum = 0;
+        state.matrixKeepSum = 0;
+        return false;
+    }
+
+    if (commandHome().set) {
+        state.homeDir = commandHome().home.view();
+        SHOWMSG("Environment path set to:", -1);
+    } else {
+        std::string value;
+        int set = 0;
+        GETENVSTR("KAVUNI", value, set);
+        state.homeDir = set == 1 ? value : defaultHomeDirectory();
+        SHOWMSG("Environment path default:", -1);
+    }
+    SHOWMSG(state.homeDir.view(), -1);
+    BLANKLNS(1);
+
+    state.pathSep = homePathSeparator(state.homeDir.view());
+    state.defOptDir = defaultOptionDirectory(state.homeDir.view(), state.pathSep);
+
+    TERMINIT();
+    int optionFileFlag = 0;
+    INIOPT(VersionText, state.defOptDir.trimmed(), "zelo11", 0, 0, optionFileFlag);
+    // The language words of the command line are stored as the option; the
+    // language of this run's texts is already chosen.
+    if (hasLanguageWord(cl.commandLine.view(), "GER")) MODOPT("LANGUAGE", "GER");
+    if (hasLanguageWord(cl.commandLine.view(), "FRN")) MODOPT("LANGUAGE", "FRN");
+    GETEXT(TextTable::kEntries, textTable(), TextTable::kLength);
+
+    const FileSetResult opened = OPENFILES(unitNumbers(), runFileNames());
+    if (opened != FileSetResult::Opened) {
+        if (opened == FileSetResult::EndOfInput) {
+            PUTLINE(" ", 0);
+            SHOWMSG(" **** End of input at the console: the run ends.", -1);
+        }
+        state.resultKeepSum = 0;
+        state.matrixKeepSum = 0;
+        return false;
+    }
+    state.fileSetOpened = true;
+    state.loadedLanguage = 0;
+    if (!logMode()) {
+        const CapacityLimits& cap = capacityLimits();
+        SHOWHEAD(unitNumbers().screen, VersionText, cap.MaxNewPoints, cap.MaxUnknowns, cap.MaxStations,
+                 cap.MaxPoints, cap.MaxObservations);
+    }
+    state.resultKeepSum = 0;
+    state.matrixKeepSum = 0;
+    state.jobStatus = 3;
+    state.listingLanguage = 0;
+    runState().linesPerPage = 62;
+    return true;
+}
+
+}  // namespace
+
+int RUNMAIN() {
     CommandLineState& cl = commandLineState();
     RunFileNames& names = runFileNames();
+    MainRoutineState& state = mainRoutineState();
 
     // Capacity limits and the run-wide tables come first.
     names.runFile.clear();
     cl.interactiveMark = 0;
     capacityLimits().set();
+    state.listingLanguage = 0;
     SETTOLTAB();
 
     cl.commandLine = GETCMDL();
@@ -130,16 +230,23 @@ void RUNMAIN() {
     CHKARGFLG(cl.interactiveMark);
     cl.batchMark = (cl.smallAPos != 0 || cl.bigAPos != 0 || cl.smallFPos != 0 || cl.bigFPos != 0) ? 1 : 0;
     if (cl.batchMark != 0) cl.interactiveMark = 0;
+
+    int status = kExitFatal;
+    if (startRun(cl)) {
+        status = runJobs();
+    }
+    endOfRun();
+    return status;
 }
 
 int MAINPROG(int argc, char** argv) {
     setCommandLine(argc, argv);
     int status = kExitNormal;
     try {
-        RUNMAIN();
-        // The closing of the program unit ends the XML result file with every
-        // end tag it still lacks.
-        XMLCLOSE();
+        status = RUNMAIN();
+        // The closing lines, the end of the log and the XML result file with
+        // every end tag it still lacks.
+        closeProgramUnit();
     } catch (const ProgramStop& stop) {
         status = stop.status;
         // A fatal stop leaves the XML result file as far as its lines were

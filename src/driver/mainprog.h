@@ -28,8 +28,10 @@ struct CommandLineState {
 CommandLineState& commandLineState();
 
 // The main routine: the whole run. Command-line errors and -h end the
-// program by ProgramStop; every other end returns here.
-void RUNMAIN();
+// program by ProgramStop; every other end passes the end-of-run step and
+// returns the exit status: 0 when the job loop ran to its end, 2 when the
+// run ended early.
+int RUNMAIN();
 
 // The program's entry: takes the command line, runs the main routine and
 // the closing of the program unit; returns the exit status. Only here is

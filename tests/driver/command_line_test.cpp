@@ -1,6 +1,7 @@
 // The program's command line, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include "driver/main_routine.h"
 #include "test_support.h"
 
 namespace zelo {
@@ -91,6 +92,33 @@ TEST(CommandLine, ALogThatCannotBeOpenedIsACommandLineError) {
     EXPECT_NE(r.out.find("**** Error: -l argument"), std::string::npos);
     r = runZelo(dir.path(), {"-f", "run.dat", "-l"});
     EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
+}  // namespace zelo
+
+namespace zelo {
+namespace {
+
+TEST(RunStart, BuiltInHomeServesWhenNothingNamesOne) {
+    ScratchDir dir;
+    spit(dir.file("run.dat"), "IF a.koo a.mes\nOF a.prn a.res a.ipl\n");
+    spit(dir.file("a.koo"), "");
+    spit(dir.file("a.mes"), "");
+    const auto r = runZelo(dir.path(), {"-f", "run.dat"}, {{"KAVUNI", ""}, {"KORVANT", ""}});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string home = std::string(ZELO_BINARY_DIR) + "/share/zelo";
+    EXPECT_EQ(r.out.rfind("   Environment path default:\n   " + home + "\n", 0), 0u) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("a.prnx")));
+}
+
+TEST(RunStart, PathSeparatorAndOptionDirectory) {
+    EXPECT_EQ(homePathSeparator("C:\\Program Files\\KAVUNI"), '\\');
+    EXPECT_EQ(homePathSeparator("/opt/zelo"), '/');
+    EXPECT_EQ(homePathSeparator("C:/mixed\\path"), '\\');
+    EXPECT_EQ(defaultOptionDirectory("C:\\KAVUNI   ", '\\'), "C:\\KAVUNI\\DEF_OPT\\");
+    EXPECT_EQ(defaultOptionDirectory("/opt/zelo", '/'), "/opt/zelo/DEF_OPT/");
+    EXPECT_EQ(defaultOptionDirectory("", '/'), "/DEF_OPT/");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 //   env NAME=value                  an environment variable (value may be empty: unset)
 //   mask REGEX                      text to mask in every compared file
 //   screen                          also compare the screen output with expected/SCREEN
+//   home NAME                       NAME in the scratch folder is the program's home
+//                                   (a link to the built home), e.g. for -e *NAME*
 // The run happens in a scratch copy of the folder; afterwards the folder
 // must hold exactly the inputs and the expected files, each with the same
 // bytes once masked (every match of a mask becomes as many '#').
@@ -91,6 +93,11 @@ TEST_P(RunCaseTest, LeavesTheExpectedFiles) {
             env[kv.substr(0, eq)] = eq == std::string::npos ? "" : kv.substr(eq + 1);
         } else if (line.rfind("mask ", 0) == 0) masks.emplace_back(line.substr(5));
         else if (line == "screen") screen = true;
+        else if (line.rfind("home ", 0) == 0) {
+            const std::string name = line.substr(5);
+            fs::create_directory_symlink(fs::path(ZELO_BINARY_DIR) / "share" / "zelo", scratch.path() / name);
+            inputs.insert(name);
+        }
     }
     const test::RunResult r = test::runZelo(scratch.path(), args, env);
     EXPECT_EQ(r.status, status) << r.out;

@@ -180,7 +180,7 @@ void writeRecord(int unit, std::string_view record) {
     if (f == nullptr) return;
     switchTo(f, *u, LastOp::Write);
     if (!u->standard && !u->lineOpen) u->recordStarts.push_back(std::ftell(f));
-    std::fwrite(record.data(), 1, record.size(), f);
+    if (!record.empty()) std::fwrite(record.data(), 1, record.size(), f);
     std::fputs(lineEnd(*u), f);
     u->lineOpen = false;
     if (u->standard) std::fflush(f);
@@ -193,7 +193,7 @@ void writeText(int unit, std::string_view text) {
     if (f == nullptr) return;
     switchTo(f, *u, LastOp::Write);
     if (!u->standard && !u->lineOpen) u->recordStarts.push_back(std::ftell(f));
-    std::fwrite(text.data(), 1, text.size(), f);
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
     u->lineOpen = true;
     if (u->standard) std::fflush(f);
 }

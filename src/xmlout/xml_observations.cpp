@@ -42,26 +42,47 @@ constexpr ElementForm kTarget{"target", kTargetAttributes};
 // Argument positions as XMLOBSP takes them: coordAzi 15, coordDist 16,
 // corr 17, lateralErr 18.
 constexpr AttributeForm kPlanimetricObsAttributes[] = {
-    {"obsNr", 1},       {"target", 2},          {"type", 3},
-    {"newPoint", 4},    {"value", 5},           {"mutualObs", 6},
-    {"group", 7},       {"corr", 17},           {"improv", 8},
-    {"meanErrApriori", 9}, {"zi", 10, ValueRule::ZeroAppended}, {"nabla_rzi", 11},
-    {"robustTag", 12},  {"wi", 13, ValueRule::IndetWhenBlank}, {"gi_rgi", 14},
-    {"coordAzi", 15},   {"coordDist", 16},      {"lateralErr", 18}};
+    {"obsNr", 1},
+    {"target", 2},
+    {"type", 3},
+    {"newPoint", 4},
+    {"value", 5},
+    {"mutualObs", 6},
+    {"group", 7},
+    {"corr", 17},
+    {"improv", 8},
+    {"meanErrApriori", 9},
+    {"zi", 10, ValueRule::ZeroAppended},
+    {"nabla_rzi", 11},
+    {"robustTag", 12},
+    {"wi", 13, ValueRule::IndetWhenBlank},
+    {"gi_rgi", 14},
+    {"coordAzi", 15},
+    {"coordDist", 16},
+    {"lateralErr", 18}};
 constexpr ElementForm kPlanimetricObs{"obs", kPlanimetricObsAttributes};
 
 // Argument positions as XMLOBSA takes them: argument 6 is not written, date
 // is 15, heightAngle to signalHeight 16 to 19, control 20.
 constexpr AttributeForm kAltimetricObsAttributes[] = {
-    {"obsNr", 1},           {"target", 2},
-    {"type", 3},            {"newPoint", 4},
-    {"value", 5},           {"control", 20},
-    {"improv", 7},          {"meanErrApriori", 8},
-    {"zi", 9, ValueRule::ZeroAppended}, {"nabla_rzi", 10},
-    {"robustTag", 11},      {"wi", 12},
-    {"gi_rgi", 13},         {"coordDist", 14},
-    {"heightAngle", 16},    {"reduction", 17},
-    {"instrumentHeight", 18}, {"signalHeight", 19},
+    {"obsNr", 1},
+    {"target", 2},
+    {"type", 3},
+    {"newPoint", 4},
+    {"value", 5},
+    {"control", 20},
+    {"improv", 7},
+    {"meanErrApriori", 8},
+    {"zi", 9, ValueRule::ZeroAppended},
+    {"nabla_rzi", 10},
+    {"robustTag", 11},
+    {"wi", 12},
+    {"gi_rgi", 13},
+    {"coordDist", 14},
+    {"heightAngle", 16},
+    {"reduction", 17},
+    {"instrumentHeight", 18},
+    {"signalHeight", 19},
     {"date", 15}};
 constexpr ElementForm kAltimetricObs{"obs", kAltimetricObsAttributes};
 
@@ -167,7 +188,7 @@ void XMLTXT(std::string_view element, std::string_view text) { xml::textElement(
 void XMLSTATO(std::string_view obsType, std::string_view name, OptionalText type, OptionalText newPoint,
               OptionalText value, OptionalText fbuch, OptionalText verdat, OptionalText weather,
               OptionalText correction, OptionalText meanError) {
-    const std::array<OptionalText, 10> arguments{obsType, name,    type,       newPoint, value,
+    const std::array<OptionalText, 10> arguments{obsType, name,   type,    newPoint,   value,
                                                  fbuch,   verdat, weather, correction, meanError};
     xml::restartElement(kStation, arguments, xmlResultFile().station);
 }
@@ -187,9 +208,9 @@ void XMLOBSP(std::string_view obsNr, std::string_view target, std::string_view t
              std::string_view meanErrApriori, std::string_view zi, std::string_view nabla_rzi,
              std::string_view robustTag, std::string_view wi, std::string_view gi_rgi, OptionalText coordAzi,
              OptionalText coordDist, OptionalText corr, OptionalText lateralErr) {
-    const std::array<OptionalText, 18> arguments{obsNr,     target,   type,   newPoint,       value,   mutualObs,
-                                                 group,     improv,   meanErrApriori, zi,     nabla_rzi, robustTag,
-                                                 wi,        gi_rgi,   coordAzi, coordDist,    corr,    lateralErr};
+    const std::array<OptionalText, 18> arguments{obsNr, target, type, newPoint, value, mutualObs,
+                                                 group, improv, meanErrApriori, zi, nabla_rzi, robustTag,
+                                                 wi, gi_rgi, coordAzi, coordDist, corr, lateralErr};
     xml::emptyElement(kPlanimetricObs, arguments);
 }
 
@@ -199,10 +220,9 @@ void XMLOBSA(std::string_view obsNr, std::string_view target, std::string_view t
              std::string_view robustTag, std::string_view wi, std::string_view gi_rgi, std::string_view coordDist,
              std::string_view date, OptionalText heightAngle, OptionalText reduction, OptionalText instrumentHeight,
              OptionalText signalHeight, OptionalText control) {
-    const std::array<OptionalText, 20> arguments{obsNr,       target,          type,      newPoint,  value,
-                                                 notWritten,  improv,          meanErrApriori, zi,   nabla_rzi,
-                                                 robustTag,   wi,              gi_rgi,    coordDist, date,
-                                                 heightAngle, reduction,       instrumentHeight, signalHeight,
+    const std::array<OptionalText, 20> arguments{obsNr, target, type, newPoint, value, notWritten, improv,
+                                                 meanErrApriori, zi, nabla_rzi, robustTag, wi, gi_rgi, coordDist,
+                                                 date, heightAngle, reduction, instrumentHeight, signalHeight,
                                                  control};
     xml::emptyElement(kAltimetricObs, arguments);
 }

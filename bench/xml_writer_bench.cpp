@@ -7,6 +7,7 @@
 #include <string>
 
 #include "xmlout/xml_file.h"
+#include "xmlout/xml_observations.h"
 #include "xmlout/xml_writer.h"
 
 namespace {
@@ -30,5 +31,22 @@ void writeObservations(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(writeObservations)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same through the planimetric obs writer and its element form, with the
+// zi and wi rules and the four optional attributes passed.
+void writeObservationsThroughTheObsWriter(benchmark::State& state) {
+    const std::string path = (std::filesystem::temp_directory_path() / "zelo_bench_obs.prnx").string();
+    const std::string_view v = "   123.4567  ";
+    for (auto _ : state) {
+        zelo::XMLOPEN(path);
+        zelo::XMLPABRO();
+        for (int row = 0; row < state.range(0); ++row)
+            zelo::XMLOBSP(v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v);
+        zelo::XMLCLOSE();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::remove(path.c_str());
+}
+BENCHMARK(writeObservationsThroughTheObsWriter)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -69,6 +69,26 @@ inline void play(const std::vector<XmlCall>& calls) {
     }
 }
 
+// What a sequence of writer calls that must stop the run left behind: the
+// status of the stop (-1 when it did not stop) and the screen lines.
+struct XmlStop {
+    int status = -1;
+    std::string screen;
+};
+
+template <class Calls>
+XmlStop stopOf(Calls&& calls) {
+    XmlStop stop;
+    ScreenCapture screen;
+    try {
+        calls();
+    } catch (const ProgramStop& s) {
+        stop.status = s.status;
+    }
+    stop.screen = screen.text();
+    return stop;
+}
+
 // A test with an XML result file job.prnx in its scratch folder; the writer
 // state is discarded before and after.
 class XmlFileTest : public ::testing::Test {
@@ -83,6 +103,13 @@ protected:
         XMLCLOSE();
         expectWellFormed(path());
         return slurp(path());
+    }
+    // After a fatal stop: the file holds exactly these finished lines, and
+    // closing it as the stop leaves it adds nothing.
+    void expectStoppedFile(const std::vector<std::string>& lines) {
+        EXPECT_EQ(slurp(path()), crlfLines(lines));
+        xml::closeFileAsItStands();
+        EXPECT_EQ(slurp(path()), crlfLines(lines));
     }
     // The bytes of a file whose root holds these lines.
     static std::string fileOf(const std::vector<std::string>& body) { return xmlFileOf(body); }

@@ -13,6 +13,11 @@
 // bytes once masked (every match of a mask becomes as many '#').
 #include <gtest/gtest.h>
 
+// g++ 12 at -O2 with the sanitizers warns falsely inside <regex>.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <algorithm>
 #include <map>
 #include <regex>

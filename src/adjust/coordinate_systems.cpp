@@ -220,11 +220,14 @@ void SETKOOSYS(Text<10>& code, double& north, double& west, double& south, doubl
     ProjectionParams& p = projectionParams();
     p.ep2 = p.e2 / (1.0 - p.e2);
 
-    if (usesFrenchHeadings(code)) {
-        ListingTextTable& texts = listingTexts();
-        for (std::size_t i = 0; i < kFrenchHeadingTargets.size(); ++i)
-            texts.line(kFrenchHeadingTargets[i]) = texts.line(193 + static_cast<int>(i));
-    }
+    exchangeHeadings(code);
+}
+
+void exchangeHeadings(const Text<10>& code) {
+    if (!usesFrenchHeadings(code)) return;
+    ListingTextTable& texts = listingTexts();
+    for (std::size_t i = 0; i < kFrenchHeadingTargets.size(); ++i)
+        texts.line(kFrenchHeadingTargets[i]) = texts.line(193 + static_cast<int>(i));
 }
 
 void GETELLPAR(Text<10>& code, double& a, double& e2) {

@@ -49,4 +49,9 @@ void SETKOOSYS(Text<10>& code, double& north, double& west, double& south, doubl
 // the code as a side effect.
 void GETELLPAR(Text<10>& code, double& a, double& e2);
 
+// The French systems (F1, F2, F2E, F3, F4, RGF93, CC..) print variants of
+// some listing headings: copies listing-text lines 193 to 208 onto the
+// lines they replace. Other codes leave the texts alone.
+void exchangeHeadings(const Text<10>& code);
+
 }  // namespace zelo

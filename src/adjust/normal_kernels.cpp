@@ -59,16 +59,20 @@ constexpr int MessageTextStep = 306;
 //
 // Zero multipliers are skipped: a column whose pivot-column element is zero
 // is not visited by that step, and an element whose row's pivot-column
-// element is zero keeps its value. In the fast path a zero row element
-// leaves c - 0*f = c, which is the same value unless the element is a
-// negative zero or f is not finite; as long as the matrix holds no negative
-// zero and every multiplier is finite the fast path drops that test, else
-// the exact path keeps it.
+// element is zero keeps its value. The fast path over the ordinary columns
+// leaves out that test for the rows: c - 0*f is c again, except for a
+// negative zero c (it may turn into +0) and for a multiplier f that is not
+// finite. Negative zeros are rare (given in the matrix, or a pivot-column
+// element that underflows when it is divided by the pivot): their places
+// are kept in a list and put right after the fast path. A multiplier that is
+// not finite, or a matrix with many negative zeros, sends the rest of the
+// sweep through the exact path, which keeps the test.
 
 constexpr int PendingSteps = 16;
+constexpr std::size_t NegativeZeroListLimit = 4096;
 constexpr int Lanes = 4;
 constexpr int64_t GroupStride = PendingSteps * Lanes;  // floats per group of 4 rows in the pivot columns
-constexpr int64_t PanelRows = 256;                     // rows of a panel, a multiple of 16
+constexpr int64_t PanelRows = 512;                     // rows of a panel, a multiple of 16
 
 typedef float Vec4 __attribute__((vector_size(16)));
 typedef std::int32_t Mask4 __attribute__((vector_size(16)));
@@ -113,11 +117,17 @@ struct SweepWork {
     std::vector<float> factor;
     std::vector<std::int32_t> offset;
 
+    // Places (r, c), r < c, of off-diagonal elements that hold a negative
+    // zero; exact: the test for zero rows is kept in the fast path.
+    std::vector<std::pair<int64_t, int64_t>> negativeZeros;
+    bool exact = false;
+
     int count = 0;  // pending steps
     int64_t pivot[PendingSteps] = {};
     float divisor[PendingSteps] = {};
     bool accepted[PendingSteps] = {};
     int64_t sortedPivot[PendingSteps] = {};
+    int sortedStep[PendingSteps] = {};
 
     float& column(int s, int64_t i) {
         return columns[static_cast<std::size_t>(((i - 1) / Lanes * PendingSteps + s) * Lanes + (i - 1) % Lanes)];
@@ -138,6 +148,8 @@ struct SweepWork {
         atLeast(factor, (order + 1) * PendingSteps);
         atLeast(offset, (order + 1) * PendingSteps);
         std::fill(special.begin(), special.begin() + order + 1, static_cast<unsigned char>(0));
+        negativeZeros.clear();
+        exact = false;
         count = 0;
     }
 };
@@ -147,35 +159,168 @@ SweepWork& sweepWork() {
     return work;
 }
 
-// Value of the off-diagonal element (i, j), i < j (bordered indices), after
-// the pending steps from..to-1, given its value c before them.
-float applyPending(const SweepWork& w, float c, int64_t i, int64_t j, int from, int to) {
-    for (int s = from; s < to; ++s) {
-        const int64_t p = w.pivot[s];
-        if (i == p || j == p) {
-            c = w.accepted[s] ? c / w.divisor[s] : 0.0f;
-            continue;
-        }
-        if (!w.accepted[s]) continue;
-        const float ai = w.column(s, i);
-        const float aj = w.column(s, j);
-        if (ai == 0.0f || aj == 0.0f) continue;
-        if (j != w.last || p > i)
-            c -= ai * (aj / w.divisor[s]);
+// A reduction by step t of element (x, y), x < y, whose pivot-column
+// factors a_t(x) and a_t(y) are both non-zero takes its multiplier from the
+// element that stands later once the pivot is exchanged with the last
+// unknown: that is y, except where y is the last unknown and x stands after
+// the pivot. Along a vector of elements that share one index ("other") the
+// reduction of the element of row i has one of two forms:
+//   Factor: c -= a_t(i) * F,          F = a_t(other) / d_t
+//   Row:    c -= G * (a_t(i) / d_t),  G = a_t(other)
+enum class Form { Factor, Row };
+
+// Reduces rows lo..hi but `skip` of a vector by one step; a row whose factor
+// a_t(i) is zero keeps its value. Rows 4g+1..4g+4 of the vector lie at
+// v + g*vStride, those of the step's pivot column at a + g*GroupStride.
+template <Form form>
+void reduceRange(float* v, int64_t vStride, const float* a, int64_t lo, int64_t hi, int64_t skip, float k, float d) {
+    auto reduceOne = [&](int64_t i) {
+        if (i == skip) return;
+        const int64_t g = (i - 1) / Lanes, lane = (i - 1) % Lanes;
+        const float ai = a[g * GroupStride + lane];
+        if (ai == 0.0f) return;
+        float& c = v[g * vStride + lane];
+        if constexpr (form == Form::Factor)
+            c -= ai * k;
         else
-            c -= aj * (ai / w.divisor[s]);
+            c -= k * (ai / d);
+    };
+    int64_t i = lo;
+    for (; i <= hi && (i - 1) % Lanes != 0; ++i) reduceOne(i);
+    const Vec4 kv = splat4(k), dv = splat4(d);
+    const Vec4 zero{0.0f, 0.0f, 0.0f, 0.0f};
+    for (; i + Lanes - 1 <= hi; i += Lanes) {
+        const int64_t g = (i - 1) / Lanes;
+        float* vg = v + g * vStride;
+        const Vec4 c = load4(vg);
+        const Vec4 ag = load4(a + g * GroupStride);
+        Vec4 t;
+        if constexpr (form == Form::Factor)
+            t = c - ag * kv;
+        else
+            t = c - kv * (ag / dv);
+        Mask4 keep = (ag == zero);
+        if (skip >= i && skip < i + Lanes) {
+            const std::int32_t r = static_cast<std::int32_t>(i);
+            const Mask4 rows{r, r + 1, r + 2, r + 3};
+            keep |= (rows == static_cast<std::int32_t>(skip));
+        }
+        store4(vg, (Vec4)(((Mask4)c & keep) | ((Mask4)t & ~keep)));
     }
-    return c;
+    for (; i <= hi; ++i) reduceOne(i);
 }
 
 // Column of pivot p (bordered index) as the pending steps 0..s-1 leave it,
 // into the pivot columns as step s.
 void gatherPivotColumn(SweepWork& w, const float* m, int64_t p, int s) {
+    const int64_t last = w.last;
+    // The stored values: the column of p, then the row of p across the
+    // later columns.
     const float* columnP = m + p * (p - 1) / 2;
-    for (int64_t i = 1; i < p; ++i) w.column(s, i) = applyPending(w, columnP[i - 1], i, p, 0, s);
+    for (int64_t i = 1; i < p; ++i) w.column(s, i) = columnP[i - 1];
     w.column(s, p) = 0.0f;
-    for (int64_t i = p + 1; i <= w.last; ++i)
-        w.column(s, i) = applyPending(w, m[i * (i - 1) / 2 + p - 1], p, i, 0, s);
+    for (int64_t i = p + 1; i <= last; ++i) w.column(s, i) = m[i * (i - 1) / 2 + p - 1];
+
+    // The pending steps, one after the other.
+    float* v = w.columns.data() + s * Lanes;
+    for (int t = 0; t < s; ++t) {
+        const int64_t pt = w.pivot[t];
+        if (!w.accepted[t]) {
+            w.column(s, pt) = 0.0f;
+            continue;
+        }
+        const float dt = w.divisor[t];
+        const float g = w.column(t, p);
+        if (g != 0.0f) {
+            const float f = g / dt;
+            const float* at = w.columns.data() + t * Lanes;
+            // Elements (i, p), i < p.
+            if (p != last) {
+                reduceRange<Form::Factor>(v, GroupStride, at, 1, p - 1, pt, f, dt);
+            } else {
+                reduceRange<Form::Factor>(v, GroupStride, at, 1, pt - 1, pt, f, dt);
+                reduceRange<Form::Row>(v, GroupStride, at, pt + 1, p - 1, pt, g, dt);
+            }
+            // Elements (p, i), i > p.
+            if (p < last) {
+                reduceRange<Form::Row>(v, GroupStride, at, p + 1, pt > p ? last : last - 1, pt, g, dt);
+                if (pt < p) {
+                    const float al = w.column(t, last);
+                    if (al != 0.0f) w.column(s, last) -= al * f;
+                }
+            }
+        }
+        w.column(s, pt) = w.column(s, pt) / dt;
+    }
+}
+
+// Applies the pending steps to the off-diagonal elements of column j (rows
+// 1..j-1), a pivot's column or the last one, step after step.
+void reduceSpecialColumn(const SweepWork& w, float* col, int64_t j) {
+    for (int s = 0; s < w.count; ++s) {
+        const int64_t ps = w.pivot[s];
+        const float ds = w.divisor[s];
+        if (j == ps) {
+            if (w.accepted[s])
+                for (int64_t i = 0; i < j - 1; ++i) col[i] = col[i] / ds;
+            else
+                std::fill(col, col + j - 1, 0.0f);
+            continue;
+        }
+        if (!w.accepted[s]) {
+            if (ps < j) col[ps - 1] = 0.0f;
+            continue;
+        }
+        const float aj = w.column(s, j);
+        if (aj != 0.0f) {
+            const float* as = w.columns.data() + s * Lanes;
+            const float f = aj / ds;
+            if (j != w.last) {
+                reduceRange<Form::Factor>(col, Lanes, as, 1, j - 1, ps, f, ds);
+            } else {
+                reduceRange<Form::Factor>(col, Lanes, as, 1, std::min(ps, j) - 1, ps, f, ds);
+                reduceRange<Form::Row>(col, Lanes, as, ps + 1, j - 1, ps, aj, ds);
+            }
+        }
+        if (ps < j) col[ps - 1] = col[ps - 1] / ds;
+    }
+}
+
+// Value of element (p, j) of an ordinary column j in the row of the pivot p
+// of step t, after the pending steps, from its value c before them: the
+// active steps of the column reduce it, step t scales it.
+float reducePivotRowElement(const SweepWork& w, float c, int64_t p, int t, const float* f, const std::int32_t* off,
+                            int active) {
+    bool scaled = false;
+    for (int q = 0; q < active; ++q) {
+        const int s = off[q] / Lanes;
+        if (!scaled && s >= t) {
+            c = w.accepted[t] ? c / w.divisor[t] : 0.0f;
+            scaled = true;
+            if (s == t) continue;
+        }
+        const float a = w.column(s, p);
+        if (a != 0.0f) c -= a * f[q];
+    }
+    if (!scaled) c = w.accepted[t] ? c / w.divisor[t] : 0.0f;
+    return c;
+}
+
+// Value of element (r, j) of an ordinary row and column after the pending
+// steps, from its value c before them.
+float reduceOrdinaryElement(const SweepWork& w, float c, int64_t r, const float* f, const std::int32_t* off,
+                            int active) {
+    for (int q = 0; q < active; ++q) {
+        const float a = w.column(off[q] / Lanes, r);
+        if (a != 0.0f) c -= a * f[q];
+    }
+    return c;
+}
+
+bool isNegativeZero(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits == 0x80000000u;
 }
 
 // Reduces `count` consecutive elements of an ordinary column, starting at a
@@ -221,19 +366,20 @@ void reduceRows(float* c, int64_t count, const float* a, const float* f, const s
 }
 
 // Applies the pending steps to every off-diagonal element of the matrix.
-void applyPendingSteps(SweepWork& w, float* m, bool exact) {
+void applyPendingSteps(SweepWork& w, float* m) {
     const int64_t last = w.last;
     const int n = w.count;
     if (n == 0) return;
 
-    // Columns of the pivots and the last column: element by element.
+    // Columns of the pivots and the last column.
     for (int s = 0; s < n; ++s) w.special[static_cast<std::size_t>(w.pivot[s])] = 1;
     w.special[static_cast<std::size_t>(last)] = 1;
-    for (int64_t j = 2; j <= last; ++j) {
-        if (!w.special[static_cast<std::size_t>(j)]) continue;
-        float* col = m + j * (j - 1) / 2;
-        for (int64_t i = 1; i < j; ++i) col[i - 1] = applyPending(w, col[i - 1], i, j, 0, n);
+    bool lastIsPivot = false;
+    for (int s = 0; s < n; ++s) {
+        reduceSpecialColumn(w, m + w.pivot[s] * (w.pivot[s] - 1) / 2, w.pivot[s]);
+        lastIsPivot = lastIsPivot || w.pivot[s] == last;
     }
+    if (!lastIsPivot) reduceSpecialColumn(w, m + last * (last - 1) / 2, last);
 
     // Multipliers of the ordinary columns.
     for (int64_t j = 2; j < last; ++j) {
@@ -252,12 +398,30 @@ void applyPendingSteps(SweepWork& w, float* m, bool exact) {
         w.activeCount[static_cast<std::size_t>(j)] = static_cast<unsigned char>(q);
     }
 
-    std::copy(w.pivot, w.pivot + n, w.sortedPivot);
-    std::sort(w.sortedPivot, w.sortedPivot + n);
+    // Pivot rows in increasing order, with their steps.
+    for (int s = 0; s < n; ++s) {
+        w.sortedPivot[s] = w.pivot[s];
+        w.sortedStep[s] = s;
+    }
+    for (int s = 1; s < n; ++s)
+        for (int t = s; t > 0 && w.sortedPivot[t - 1] > w.sortedPivot[t]; --t) {
+            std::swap(w.sortedPivot[t - 1], w.sortedPivot[t]);
+            std::swap(w.sortedStep[t - 1], w.sortedStep[t]);
+        }
+
+    // Negative zeros in ordinary rows of ordinary columns: noted before the
+    // fast path, put right after it.
+    std::size_t marked = 0;
+    for (std::size_t e = 0; e < w.negativeZeros.size(); ++e) {
+        const auto [r, c] = w.negativeZeros[e];
+        bool ordinary = !w.special[static_cast<std::size_t>(c)];
+        for (int s = 0; s < n && ordinary; ++s) ordinary = w.pivot[s] != r;
+        if (ordinary && isNegativeZero(m[c * (c - 1) / 2 + r - 1])) std::swap(w.negativeZeros[e], w.negativeZeros[marked++]);
+    }
 
     // Ordinary columns, by panels of rows, so that the panel's share of the
     // pivot columns stays in the cache while the columns stream past. The
-    // elements of pivot rows are taken aside and done element by element.
+    // elements of pivot rows are taken aside and done on their own.
     for (int64_t r0 = 1; r0 < last; r0 += PanelRows) {
         const int64_t r1 = std::min(r0 + PanelRows, last);
         const float* a = w.columns.data() + (r0 - 1) / Lanes * GroupStride;
@@ -271,36 +435,61 @@ void applyPendingSteps(SweepWork& w, float* m, bool exact) {
             const int active = w.activeCount[static_cast<std::size_t>(j)];
             const int64_t end = std::min(r1, j);
             float* col = m + j * (j - 1) / 2;
+            // The next column's stretch is fetched while this one is reduced.
+            {
+                const int64_t next = j + 1 < last ? j + 1 : j;
+                const float* stretch = m + next * (next - 1) / 2 + r0 - 1;
+                const int64_t length = std::min(r1, next) - r0;
+                for (int64_t q = 0; q < length; q += 16) __builtin_prefetch(stretch + q, 1);
+            }
+            const std::size_t at = static_cast<std::size_t>(j * PendingSteps);
             float saved[PendingSteps];
             int pivotRows = 0;
             for (int t = firstRow; t < endRow && w.sortedPivot[t] < end; ++t)
                 saved[pivotRows++] = col[w.sortedPivot[t] - 1];
             if (active > 0) {
-                const std::size_t at = static_cast<std::size_t>(j * PendingSteps);
-                if (exact)
+                if (w.exact)
                     reduceRows<true>(col + r0 - 1, end - r0, a, &w.factor[at], &w.offset[at], active);
                 else
                     reduceRows<false>(col + r0 - 1, end - r0, a, &w.factor[at], &w.offset[at], active);
             }
             for (int t = 0; t < pivotRows; ++t) {
-                const int64_t i = w.sortedPivot[firstRow + t];
-                col[i - 1] = applyPending(w, saved[t], i, j, 0, n);
+                const int64_t p = w.sortedPivot[firstRow + t];
+                col[p - 1] = reducePivotRowElement(w, saved[t], p, w.sortedStep[firstRow + t], &w.factor[at],
+                                                   &w.offset[at], active);
             }
         }
     }
+
+    for (std::size_t e = 0; e < marked; ++e) {
+        const auto [r, c] = w.negativeZeros[e];
+        const std::size_t at = static_cast<std::size_t>(c * PendingSteps);
+        m[c * (c - 1) / 2 + r - 1] = reduceOrdinaryElement(w, -0.0f, r, &w.factor[at], &w.offset[at],
+                                                           w.activeCount[static_cast<std::size_t>(c)]);
+    }
+    // Keep the places that still hold a negative zero.
+    std::erase_if(w.negativeZeros,
+                  [m](const auto& place) { return !isNegativeZero(m[place.second * (place.second - 1) / 2 + place.first - 1]); });
 
     for (int s = 0; s < n; ++s) w.special[static_cast<std::size_t>(w.pivot[s])] = 0;
     w.special[static_cast<std::size_t>(last)] = 0;
     w.count = 0;
 }
 
-bool holdsNegativeZero(const float* m, int64_t n) {
-    for (int64_t q = 0; q < n; ++q) {
-        std::uint32_t bits;
-        std::memcpy(&bits, m + q, sizeof bits);
-        if (bits == 0x80000000u) return true;
+// Notes the negative zeros among the off-diagonal elements of the matrix;
+// with too many of them the sweep takes the exact path.
+void findNegativeZeros(SweepWork& w, const float* m) {
+    for (int64_t c = 2; c <= w.last && !w.exact; ++c) {
+        const float* col = m + c * (c - 1) / 2;
+        for (int64_t r = 1; r < c; ++r) {
+            if (!isNegativeZero(col[r - 1])) continue;
+            if (w.negativeZeros.size() == NegativeZeroListLimit) {
+                w.exact = true;
+                break;
+            }
+            w.negativeZeros.emplace_back(r, c);
+        }
     }
-    return false;
 }
 
 // The step number as "(I5)" writes it: right-aligned in five characters.
@@ -345,7 +534,7 @@ void SWEEPNORM(std::span<float> matrix, int u, std::int64_t size, std::span<int>
     }
     MSGTXT(MessageTextSweep, 0);
 
-    bool exact = holdsNegativeZero(m, size);
+    findNegativeZeros(w, m);
     float* diagonal = w.diagonal.data();
 
     for (int step = 1; step <= u; ++step) {
@@ -379,10 +568,17 @@ void SWEEPNORM(std::span<float> matrix, int u, std::int64_t size, std::span<int>
                 if (a == 0.0f) continue;
                 const float f = a / d;
                 diagonal[i] -= a * f;
-                if (!std::isfinite(f) || (f == 0.0f && std::signbit(f))) exact = true;
+                if (!std::isfinite(f)) {
+                    w.exact = true;
+                } else if (f == 0.0f && std::signbit(f) && !w.exact) {
+                    // This element of the pivot's row or column becomes -0.
+                    if (w.negativeZeros.size() == NegativeZeroListLimit)
+                        w.exact = true;
+                    else
+                        w.negativeZeros.emplace_back(std::min(i, pb), std::max(i, pb));
+                }
             }
             diagonal[pb] = -1.0f / d;
-            if (diagonal[pb] == 0.0f) exact = true;
         } else {
             runState().currentCard = p;
             ERRMSG((kindFlag & 1) != 0 ? 1102 : 1202, 1);
@@ -393,7 +589,7 @@ void SWEEPNORM(std::span<float> matrix, int u, std::int64_t size, std::span<int>
         w.divisor[s] = d;
         w.accepted[s] = accept;
         ++w.count;
-        if (w.count == PendingSteps || step == u) applyPendingSteps(w, m, exact);
+        if (w.count == PendingSteps || step == u) applyPendingSteps(w, m);
     }
 
     // The diagonal back into the matrix, then the unknown block negated:

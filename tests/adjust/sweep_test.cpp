@@ -199,6 +199,39 @@ TEST_F(SweepTest, PivotColumnElementThatUnderflowsKeepsItsSign) {
     EXPECT_EQ(firstDifference(s.m, literal.m), 0);
 }
 
+TEST_F(SweepTest, MatrixFullOfNegativeZerosKeepsTheirSigns) {
+    const int u = 100;  // some 4700 off-diagonal zeros, all stored as -0
+    PackedSystem s = testing::randomSystem(u, 47, 0.95);
+    int zeros = 0;
+    for (int k = 2; k <= u; ++k)
+        for (int j = 1; j < k; ++j)
+            if (s.n(j, k) == 0.0f) {
+                s.n(j, k) = -0.0f;
+                ++zeros;
+            }
+    ASSERT_GT(zeros, 4096);
+    PackedSystem literal = s;
+    LiteralSweep().run(literal);
+    sweep(s);
+    EXPECT_EQ(firstDifference(s.m, literal.m), 0);
+}
+
+TEST_F(SweepTest, InfiniteMultiplierGivesTheStepByStepResult) {
+    // Unknown 1 (diagonal 0.5, the largest) has a pivot-column element of
+    // 3e38: its multiplier 6e38 is infinite, and infinities and NaN spread.
+    const int u = 24;
+    PackedSystem s = testing::randomSystem(u, 53, 0.6);
+    for (int k = 2; k <= u; ++k) s.n(k, k) *= 1e-3f;
+    s.n(1, 1) = 0.5f;
+    for (int k = 2; k <= u; ++k) s.n(1, k) = 0.0f;
+    s.n(1, 20) = 3e38f;
+    s.n(20, 20) = 1e-6f;  // pivoted late: its column takes the step of unknown 1 with the others
+    PackedSystem literal = s;
+    LiteralSweep().run(literal);
+    sweep(s);
+    EXPECT_EQ(firstDifference(s.m, literal.m), 0);
+}
+
 TEST_F(SweepTest, NoUnknownsLeavesTheMatrixAlone) {
     std::vector<float> matrix{12.5f};
     pivotDone.assign(1, 7);

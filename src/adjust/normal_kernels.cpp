@@ -51,11 +51,12 @@ constexpr int MessageTextStep = 306;
 // Each element's new value depends only on its own old value and on the
 // pivot's column. So the sweep runs the pivot search, the pivot column, the
 // acceptance test and the diagonal at each step, and keeps the pivot columns
-// of up to PendingSteps steps; then it applies those steps to every other
+// of up to 16 steps (32 for systems beyond 4096 unknowns, whose matrix no
+// longer fits in the cache); then it applies those steps to every other
 // element in one pass, step after step for each element in the order of the
 // steps, with exactly the operations listed above. The element values come
 // out the same as from applying each step at once, and the matrix is read
-// and written once per PendingSteps steps instead of once per step.
+// and written once per 16 or 32 steps instead of once per step.
 //
 // Zero multipliers are skipped: a column whose pivot-column element is zero
 // is not visited by that step, and an element whose row's pivot-column
@@ -68,11 +69,12 @@ constexpr int MessageTextStep = 306;
 // not finite, or a matrix with many negative zeros, sends the rest of the
 // sweep through the exact path, which keeps the test.
 
-constexpr int PendingSteps = 16;
+constexpr int PendingSteps = 32;           // room for the steps of one pass
+constexpr int64_t LargeSystem = 4096;      // unknowns beyond which a pass takes 32 steps
 constexpr std::size_t NegativeZeroListLimit = 4096;
 constexpr int Lanes = 4;
 constexpr int64_t GroupStride = PendingSteps * Lanes;  // floats per group of 4 rows in the pivot columns
-constexpr int64_t PanelRows = 512;                     // rows of a panel, a multiple of 16
+constexpr int64_t PanelFloats = 8192;  // a panel's share of the pivot columns: 32 KB
 
 typedef float Vec4 __attribute__((vector_size(16)));
 typedef std::int32_t Mask4 __attribute__((vector_size(16)));
@@ -122,7 +124,9 @@ struct SweepWork {
     std::vector<std::pair<int64_t, int64_t>> negativeZeros;
     bool exact = false;
 
-    int count = 0;  // pending steps
+    int stepsPerPass = 16;
+    int64_t panelRows = 512;  // rows of a panel, a multiple of 16
+    int count = 0;            // pending steps
     int64_t pivot[PendingSteps] = {};
     float divisor[PendingSteps] = {};
     bool accepted[PendingSteps] = {};
@@ -150,6 +154,8 @@ struct SweepWork {
         std::fill(special.begin(), special.begin() + order + 1, static_cast<unsigned char>(0));
         negativeZeros.clear();
         exact = false;
+        stepsPerPass = order - 1 > LargeSystem ? 32 : 16;
+        panelRows = PanelFloats / stepsPerPass;
         count = 0;
     }
 };
@@ -422,8 +428,8 @@ void applyPendingSteps(SweepWork& w, float* m) {
     // Ordinary columns, by panels of rows, so that the panel's share of the
     // pivot columns stays in the cache while the columns stream past. The
     // elements of pivot rows are taken aside and done on their own.
-    for (int64_t r0 = 1; r0 < last; r0 += PanelRows) {
-        const int64_t r1 = std::min(r0 + PanelRows, last);
+    for (int64_t r0 = 1; r0 < last; r0 += w.panelRows) {
+        const int64_t r1 = std::min(r0 + w.panelRows, last);
         const float* a = w.columns.data() + (r0 - 1) / Lanes * GroupStride;
         int firstRow = 0;
         while (firstRow < n && w.sortedPivot[firstRow] < r0) ++firstRow;
@@ -589,7 +595,7 @@ void SWEEPNORM(std::span<float> matrix, int u, std::int64_t size, std::span<int>
         w.divisor[s] = d;
         w.accepted[s] = accept;
         ++w.count;
-        if (w.count == PendingSteps || step == u) applyPendingSteps(w, m);
+        if (w.count == w.stepsPerPass || step == u) applyPendingSteps(w, m);
     }
 
     // The diagonal back into the matrix, then the unknown block negated:

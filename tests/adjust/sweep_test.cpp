@@ -232,6 +232,39 @@ TEST_F(SweepTest, InfiniteMultiplierGivesTheStepByStepResult) {
     EXPECT_EQ(firstDifference(s.m, literal.m), 0);
 }
 
+// Beyond 4096 unknowns a pass takes more steps; a system of small coupled
+// groups keeps the step-by-step sweep quick while the pivots hop between
+// the groups.
+TEST_F(SweepTest, LargeSystemOfSmallGroupsEqualsStepByStepSweep) {
+    const int u = 4100;
+    const int group = 5;
+    PackedSystem s(u);
+    std::mt19937 gen(61);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (int k = 1; k <= u; ++k) {
+        const int first = (k - 1) / group * group + 1;
+        for (int j = first; j < k; ++j) s.n(j, k) = value(gen);
+        s.n(k, k) = 2.0f * group + 3.0f * value(gen);
+        s.rhs(k) = 10.0f * value(gen);
+    }
+    // Two unknowns made copies of their neighbours: rejected.
+    for (int k : {1002, 3999}) {
+        for (int j = (k - 1) / group * group + 1; j <= u && (j - 1) / group == (k - 1) / group; ++j)
+            if (j != k && j != k - 1) s.n(j, k) = s.n(j, k - 1);
+        s.n(k, k) = s.n(k - 1, k - 1);
+        s.n(k - 1, k) = s.n(k - 1, k - 1);
+        s.rhs(k) = s.rhs(k - 1);
+    }
+    s.omega() = 1e6f;
+    PackedSystem literal = s;
+    LiteralSweep reference;
+    reference.run(literal);
+    sweep(s);
+    EXPECT_EQ(firstDifference(s.m, literal.m), 0);
+    EXPECT_EQ(reference.rejected.size(), 2u);
+    EXPECT_EQ(runState().messageCount, 2);
+}
+
 TEST_F(SweepTest, NoUnknownsLeavesTheMatrixAlone) {
     std::vector<float> matrix{12.5f};
     pivotDone.assign(1, 7);

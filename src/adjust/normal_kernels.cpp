@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "adjust/normal_matrix.h"
@@ -41,12 +43,12 @@ constexpr int MessageTextStep = 306;
 // exchanged matrix by a_r' * (a_r / d) (a = the pivot's column, d = its
 // diagonal), scales the pivot's column by 1/d, sets its diagonal to -1/d and
 // exchanges back. The exchange and its reversal leave every element at its
-// own place, so a step changes element (i, j) of the stored matrix by
-//     c -= a_i * (a_j / d)      where j stands later than i once the pivot
-//                               is exchanged with u: that is always the case
-//                               except in column u+1, where a row i below
-//                               p+1 stands later than the pivot's place;
-// or scales it by 1/d when it lies in the pivot's row or column.
+// own place, so a step changes element (i, j), i < j, of the stored matrix
+// by c -= a_i * (a_j / d): the multiplier comes from the element that stands
+// later once the pivot is exchanged with u. That is j, except in column u+1
+// for the rows i after p+1 (the last unknown then stands at p+1), where the
+// step is c -= a_j * (a_i / d). An element of the pivot's row or column is
+// scaled by 1/d instead.
 //
 // Each element's new value depends only on its own old value and on the
 // pivot's column. So the sweep runs the pivot search, the pivot column, the
@@ -422,7 +424,8 @@ void applyPendingSteps(SweepWork& w, float* m) {
         const auto [r, c] = w.negativeZeros[e];
         bool ordinary = !w.special[static_cast<std::size_t>(c)];
         for (int s = 0; s < n && ordinary; ++s) ordinary = w.pivot[s] != r;
-        if (ordinary && isNegativeZero(m[c * (c - 1) / 2 + r - 1])) std::swap(w.negativeZeros[e], w.negativeZeros[marked++]);
+        if (ordinary && isNegativeZero(m[c * (c - 1) / 2 + r - 1]))
+            std::swap(w.negativeZeros[e], w.negativeZeros[marked++]);
     }
 
     // Ordinary columns, by panels of rows, so that the panel's share of the
@@ -474,8 +477,10 @@ void applyPendingSteps(SweepWork& w, float* m) {
                                                            w.activeCount[static_cast<std::size_t>(c)]);
     }
     // Keep the places that still hold a negative zero.
-    std::erase_if(w.negativeZeros,
-                  [m](const auto& place) { return !isNegativeZero(m[place.second * (place.second - 1) / 2 + place.first - 1]); });
+    std::erase_if(w.negativeZeros, [m](const auto& place) {
+        const auto [r, c] = place;
+        return !isNegativeZero(m[c * (c - 1) / 2 + r - 1]);
+    });
 
     for (int s = 0; s < n; ++s) w.special[static_cast<std::size_t>(w.pivot[s])] = 0;
     w.special[static_cast<std::size_t>(last)] = 0;

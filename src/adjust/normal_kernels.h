@@ -42,7 +42,7 @@ void PKMATVEC(int obsRow, int eqRow, std::span<const float> matrix, std::span<co
               int kindFlag);
 
 // out[s] is the cofactor element of unknowns j and indices[s], 0 where
-// indices[s] is 0 (s = 0..7 for the Part's i1..i8).
+// indices[s] is 0 (s = 0..7 for the indices i1..i8).
 void GETQXXP(std::span<const float> matrix, int j, const std::array<int, 8>& indices, std::array<float, 8>& out);
 
 // Exchanges unknown a with the unknown whose column occupies the positions

@@ -454,19 +454,17 @@ TEST_F(SweepTest, FreeDirectionNetworkRejectsItsDependentUnknowns) {
 
     // The accepted unknowns are solved as if the rejected ones were fixed.
     const int na = static_cast<int>(accepted.size());
+    auto unknown = [&accepted](int p) { return accepted[static_cast<std::size_t>(p - 1)]; };
     DenseMatrix reducedN(na);
     for (int p = 1; p <= na; ++p)
-        for (int q = 1; q <= na; ++q)
-            reducedN(p, q) = original.n(accepted[static_cast<std::size_t>(p - 1)], accepted[static_cast<std::size_t>(q - 1)]);
+        for (int q = 1; q <= na; ++q) reducedN(p, q) = original.n(unknown(p), unknown(q));
     const DenseMatrix q = testing::invert(reducedN);
     const double qScale = maxAbs(q);
     for (int p = 1; p <= na; ++p) {
-        const int kp = accepted[static_cast<std::size_t>(p - 1)];
         double xp = 0.0;
-        for (int r = 1; r <= na; ++r) xp += q(p, r) * original.rhs(accepted[static_cast<std::size_t>(r - 1)]);
-        EXPECT_NEAR(s.rhs(kp), xp, 2e-3 * std::max(1.0, std::fabs(xp))) << kp;
-        for (int r = 1; r <= na; ++r)
-            EXPECT_NEAR(s.n(kp, accepted[static_cast<std::size_t>(r - 1)]), q(p, r), 1e-3 * qScale);
+        for (int r = 1; r <= na; ++r) xp += q(p, r) * original.rhs(unknown(r));
+        EXPECT_NEAR(s.rhs(unknown(p)), xp, 2e-3 * std::max(1.0, std::fabs(xp))) << unknown(p);
+        for (int r = 1; r <= na; ++r) EXPECT_NEAR(s.n(unknown(p), unknown(r)), q(p, r), 1e-3 * qScale);
     }
 }
 

@@ -155,6 +155,7 @@ struct SweepWork {
         atLeast(offset, (order + 1) * PendingSteps);
         std::fill(special.begin(), special.begin() + order + 1, static_cast<unsigned char>(0));
         negativeZeros.clear();
+        negativeZeros.reserve(NegativeZeroListLimit);
         exact = false;
         stepsPerPass = order - 1 > LargeSystem ? 32 : 16;
         panelRows = PanelFloats / stepsPerPass;

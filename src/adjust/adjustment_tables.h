@@ -81,7 +81,7 @@ struct UnknownTable {
     // equation, in the order of its orientation unknown, and its mean error.
     std::vector<double> dirOrientation;
     std::vector<float> dirOrientationMeanError;
-    // Altimetric part, per height unknown: total height correction over all
+    // Height adjustment, per height unknown: total height correction over all
     // passes (mm), largest effect of an undetected error (nh) and its
     // equation row (nrH, negative for an uncontrolled row).
     std::vector<float> totalHeightCorrection;

@@ -1,0 +1,180 @@
+// Working tables of the planimetric and the altimetric adjustment. The main
+// routine owns them for the whole run and passes them by argument; every
+// table is sized against the capacity limits and counts its rows from 1
+// (row 0 unused).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "driver/run_state.h"
+
+namespace zelo {
+
+// ---------------------------------------------------------------------------
+// Observation equations: 8 slots per equation row in the planimetric
+// adjustment, 5 in the altimetric one. Equation row j occupies entries
+// slots*(j-1)+1 .. slots*j; an index 0 is an empty slot.
+
+inline constexpr int PlanSlotsPerRow = 8;
+inline constexpr int AltiSlotsPerRow = 5;
+
+// Slots of directions, azimuths, distances, coordinates and coordinate
+// differences.
+enum PlanObservationSlot : int {
+    SlotStationY = 1,
+    SlotStationX = 2,
+    SlotTargetY = 3,
+    SlotTargetX = 4,
+    SlotOrientationOrScale = 5,  // orientation of the set or group, or scale of the distance group
+    SlotAddConst = 6,            // addition constant of the distance group
+};
+
+// Slots of local-coordinate groups.
+enum LocalGroupSlot : int {
+    SlotLocalTargetY = 1,
+    SlotLocalTargetX = 2,
+    SlotShiftY = 3,
+    SlotShiftX = 4,
+    SlotRotationOrRotX = 5,  // rotation (similarity) or RotX (affine)
+    SlotScaleOrEchX = 6,     // scale (similarity) or EchX (affine)
+    SlotRotY = 7,            // affine only
+    SlotEchY = 8,            // affine only
+};
+
+// Entry of slot s (1-based) of equation row j (1-based).
+constexpr std::int64_t equationEntry(std::int64_t j, int s, int slotsPerRow) {
+    return slotsPerRow * (j - 1) + s;
+}
+
+struct ObservationEquations {
+    std::vector<int> eqIndex;      // unknown index per slot; 0 = empty
+    // Coefficients in the order of eqIndex. After the reliability routine of
+    // a pass its first n entries hold lineEffect of rows 1..n instead.
+    std::vector<float> eqCoef;
+    std::vector<float> eqCoefCopy;  // copy of eqCoef taken by the reliability routine
+
+    ObservationEquations() = default;
+    explicit ObservationEquations(const CapacityLimits& limits) { allocate(limits); }
+
+    // MaxEquationEntries entries each (8 x MaxObservations).
+    void allocate(const CapacityLimits& limits);
+    std::int64_t capacity() const { return eqIndex.empty() ? 0 : static_cast<std::int64_t>(eqIndex.size()) - 1; }
+    // Clears entries 1..count of eqIndex and eqCoef, as every pass does for
+    // its rows before it builds them again.
+    void clearEntries(std::int64_t count);
+};
+
+// ---------------------------------------------------------------------------
+// Per unknown (MaxUnknowns rows).
+
+struct UnknownTable {
+    // Correction of each unknown in the current pass (mm, cc or ppm); for a
+    // point y and x side by side at 2k-1, 2k.
+    std::vector<float> passSolution;
+    std::vector<float> passSolutionCopy;  // written together with passSolution
+    std::vector<int> pivotDone;           // SWEEPNORM work: 0, -1 once pivoted
+    std::vector<float> pivotLimit;        // SWEEPNORM work: 1e-6 x the diagonal before the sweep
+    std::vector<float> coefRow;           // dense coefficients of the equation being built
+    // Approximate orientation (1e-5 gon) of each direction set that yields an
+    // equation, in the order of its orientation unknown, and its mean error.
+    std::vector<double> dirOrientation;
+    std::vector<float> dirOrientationMeanError;
+    // Height adjustment, per height unknown: total height correction over all
+    // passes (mm), largest effect of an undetected error (nh) and its
+    // equation row (nrH, negative for an uncontrolled row).
+    std::vector<float> totalHeightCorrection;
+    std::vector<float> nh;
+    std::vector<int> nrH;
+
+    UnknownTable() = default;
+    explicit UnknownTable(const CapacityLimits& limits) { allocate(limits); }
+
+    void allocate(const CapacityLimits& limits);
+    int capacity() const { return passSolution.empty() ? 0 : static_cast<int>(passSolution.size()) - 1; }
+};
+
+// ---------------------------------------------------------------------------
+// Per new point, by position k in list A (MaxNewPoints rows).
+
+struct NewPointResults {
+    // Error ellipse: semi-major and semi-minor axis, azimuth.
+    std::vector<float> ellipseA;
+    std::vector<float> ellipseB;
+    std::vector<float> ellipseAzimuth;
+    // Total corrections dy and dx over all passes (mm).
+    std::vector<float> totalDy;
+    std::vector<float> totalDx;
+    // Largest effects of undetected errors: the largest displacement (na),
+    // the largest component across its bearing (nb), that bearing (gon), and
+    // the equation rows that produced them (negative: uncontrolled row).
+    std::vector<float> na;
+    std::vector<float> nb;
+    std::vector<float> azimuthN;
+    std::vector<int> nrA;
+    std::vector<int> nrB;
+
+    NewPointResults() = default;
+    explicit NewPointResults(const CapacityLimits& limits) { allocate(limits); }
+
+    void allocate(const CapacityLimits& limits);
+    int capacity() const { return ellipseA.empty() ? 0 : static_cast<int>(ellipseA.size()) - 1; }
+};
+
+// ---------------------------------------------------------------------------
+// Columns the adjustments add to the ObservationTable (MaxObservations rows).
+// Columns by observation row i, by equation row j and by candidate.
+
+struct ObservationAdjustmentColumns {
+    // By observation row.
+    std::vector<int> sigmaDefaulted;    // -1: aprioriSigma was filled from the defaults
+    std::vector<float> obsReduction;    // 1e-5 gon: reduction of a direction or azimuth
+    std::vector<float> reducedObs;      // observed minus computed (cc or mm)
+    std::vector<float> equationTerm;    // term of the normal equations
+    std::vector<float> residual;        // a.x - equationTerm
+    std::vector<float> robustTerm;      // accumulated robust clip term
+    std::vector<float> lastW;           // last standardised residual of the robust block
+    std::vector<float> sigmaWork;       // copy of aprioriSigma; a-posteriori sigma at the end
+
+    // By equation row.
+    std::vector<int> rowFlag;           // obsFlag of the row's observation
+    std::vector<float> rowCofactor;     // q_ll = sigma^2, q_vv after the reliability routine
+    std::vector<float> qvvCopy;         // q_vv kept by the robust block
+    std::vector<float> detectFactor;    // detectability factor; negative: uncontrolled
+
+    // Robust candidate list: observation row and equation row of each
+    // candidate, candCount entries.
+    std::vector<int> candObsRow;
+    std::vector<int> candEqRow;
+    int candCount = 0;
+
+    ObservationAdjustmentColumns() = default;
+    explicit ObservationAdjustmentColumns(const CapacityLimits& limits) { allocate(limits); }
+
+    void allocate(const CapacityLimits& limits);
+    int capacity() const { return reducedObs.empty() ? 0 : static_cast<int>(reducedObs.size()) - 1; }
+};
+
+// ---------------------------------------------------------------------------
+// Columns the planimetric adjustment adds to the StationTable (MaxStations rows).
+
+struct StationAdjustmentColumns {
+    // Correction of a direction set or azimuth group (1e-5 gon): Laplace term
+    // plus meridian convergence.
+    std::vector<int> azimuthCorr;
+    // Mean local and network coordinates (0.1 mm) of the coordinate pairs of
+    // a local-coordinate group.
+    std::vector<double> localCentroidY;
+    std::vector<double> localCentroidX;
+    std::vector<double> gridCentroidY;
+    std::vector<double> gridCentroidX;
+
+    StationAdjustmentColumns() = default;
+    explicit StationAdjustmentColumns(const CapacityLimits& limits) { allocate(limits); }
+
+    void allocate(const CapacityLimits& limits);
+    int capacity() const { return azimuthCorr.empty() ? 0 : static_cast<int>(azimuthCorr.size()) - 1; }
+};
+
+}  // namespace zelo

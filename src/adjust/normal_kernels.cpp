@@ -13,7 +13,9 @@
 #include "adjust/normal_matrix.h"
 #include "driver/messages.h"
 #include "driver/run_state.h"
+#include "driver/console.h"
 #include "driver/text_messages.h"
+#include "runtime/format.h"
 #include "runtime/text.h"
 
 // Every product and difference is rounded on its own: a fused multiply-add
@@ -504,22 +506,11 @@ void findNegativeZeros(SweepWork& w, const float* m) {
     }
 }
 
-// The step number as "(I5)" writes it: right-aligned in five characters.
-Text<5> stepNumberText(int step) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, step);
-    const std::size_t length = static_cast<std::size_t>(result.ptr - digits);
-    Text<5> text;
-    if (length > Text<5>::length)
-        text = "*****";
-    else
-        text.put(Text<5>::length + 1 - length, std::string_view(digits, length));
-    return text;
-}
-
+// Shows the step on the screen; with a log file the steps are not shown.
 void showStepProgress(int step) {
-    const Text<5> text = stepNumberText(step);
-    MSGTXT(MessageTextStep, 1, text.view());
+    if (logMode()) return;
+    const std::string text = fmt::writeRecord(fmt::formatCache("(I5)"), std::array<fmt::Value, 1>{step});
+    MSGTXT(MessageTextStep, 1, text);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include "adjust/normal_kernels.h"
 #include "adjust/normal_matrix.h"
 #include "adjust/packed_systems.h"
+#include "driver/console.h"
 #include "driver/run_state.h"
+#include "runtime/units.h"
+#include "test_support.h"
 
 namespace zelo {
 namespace {
@@ -475,6 +478,37 @@ TEST_F(SweepTest, WrongSizesAreRefused) {
     EXPECT_THROW(SWEEPNORM(s.m, 3, s.size() - 1, pivotDone, pivotLimit, Planimetric), std::invalid_argument);
     std::vector<int> shortDone(3, 0);
     EXPECT_THROW(SWEEPNORM(s.m, 3, s.size(), shortDone, pivotLimit, Planimetric), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace zelo
+
+namespace zelo {
+namespace {
+
+// A rejected unknown is reported by its number: 1102 in the planimetric
+// part, 1202 in the altimetric part, with the unknown's index as context.
+TEST(SweepMessages, RejectionRaisesItsNumberWithTheUnknownsIndex) {
+    for (const auto& [kindFlag, number] : {std::pair{-1, std::string("1102")}, std::pair{0, std::string("1202")}}) {
+        test::ScratchDir dir;
+        capacityLimits().set();
+        runState().reset();
+        unitNumbers().reset();
+        SETUNITS(false);
+        ASSERT_EQ(units::open(30, {dir.file("run.log"), units::OpenStatus::Unknown, units::Action::Write}), 0);
+        PackedSystem s(2);
+        s.n(1, 1) = 4.0f;
+        s.rhs(1) = 2.0f;  // unknown 2 has no weight at all
+        std::vector<int> done(3, 0);
+        std::vector<float> limit(3, 0.0f);
+        SWEEPNORM(s.m, s.u, s.size(), done, limit, kindFlag);
+        units::close(30);
+        const std::string log = test::slurp(dir.file("run.log"));
+        EXPECT_NE(log.find("   &**** " + number + "  ***** "), std::string::npos) << log;
+        EXPECT_NE(log.find("\r\n     2 "), std::string::npos) << log;
+        EXPECT_EQ(runState().messageCount, 1);
+        unitNumbers().reset();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+// Steps of a job that the job loop takes around the readers and the
+// adjustments: the header text, the listing texts of the job, the XML
+// header, the graphics-file header lines.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "driver/listing_texts.h"
+
+namespace zelo {
+
+struct JobTitle;
+struct ControlParameters;
+
+// The header text of the home directory: "HEADER.26", else "HEADER.23",
+// else "HEADER.11" under home's TEXT folder.
+std::string headerTextPath(std::string_view home, char separator, std::string_view suffix);
+
+// Copies the first 62 lines of the header text into the listing. False when
+// it cannot be opened (the line with the open status has been shown).
+bool copyHeaderText(const std::string& path);
+
+// The job's date and time as the listing's first header line shows it:
+// "27.12.2026 15:37".
+std::string jobDateText(const std::array<int, 8>& dateTime);
+
+// Fills the listing-text lines of the job: title words 1 to 5 and the date
+// on line 1, the version and the program-variant text on line 2, "(CPU) "
+// on line 95, and the page-eject character in front of every line that
+// begins with "1 ".
+void fillJobListingTexts(ListingTextTable& texts, const JobTitle& title, std::string_view date, int progVersion,
+                         char pageEject);
+
+// The twelve texts of the job's XML header, in the argument order of XMLHEAD.
+std::array<std::string, 12> xmlHeadTexts(const ListingTextTable& texts, const JobTitle& title,
+                                         const ControlParameters& cp, int variablePointsPosition,
+                                         int variablePointsHeight);
+
+enum class GraphicsPart { Planimetric, Altimetric };
+
+// The header lines of a part's records in the graphics file.
+void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, const ListingTextTable& texts,
+                         std::string_view date, const ControlParameters& cp, bool listBEmpty);
+
+// The line that ends a part's graphics records: 56 blanks and "ENDE".
+void writeGraphicsEnd(int unit);
+
+}  // namespace zelo

@@ -228,6 +228,7 @@ void exchangeHeadings(const Text<10>& code) {
     ListingTextTable& texts = listingTexts();
     for (std::size_t i = 0; i < kFrenchHeadingTargets.size(); ++i)
         texts.line(kFrenchHeadingTargets[i]) = texts.line(193 + static_cast<int>(i));
+    texts.headingsExchanged = true;
 }
 
 void GETELLPAR(Text<10>& code, double& a, double& e2) {

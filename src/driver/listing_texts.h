@@ -14,6 +14,8 @@ namespace zelo {
 struct ListingTextTable {
     static constexpr int kLines = 235;
     std::array<Text<133>, kLines + 1> lines;  // 1-based; lines[0] unused
+    // The coordinate system's variant headings stand in the table.
+    bool headingsExchanged = false;
 
     Text<133>& line(int i) { return lines[static_cast<std::size_t>(i)]; }
     const Text<133>& line(int i) const { return lines[static_cast<std::size_t>(i)]; }

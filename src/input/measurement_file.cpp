@@ -288,11 +288,12 @@ private:
                 ERRMSG(999, 14);
             }
         }
-        openSetState(stations_.instrumentHeight[r], setTypeOfStation(st));
+        // A station record whose point is missing opens a set that takes
+        // no observation of its own: its type stays blank, so the records
+        // that need no station open a set of their own.
+        openSetState(stations_.instrumentHeight[r], !st ? Text<2>("SL") : row > 0 ? Text<2>("ST") : Text<2>());
         return true;
     }
-
-    static Text<2> setTypeOfStation(bool st) { return st ? Text<2>("ST") : Text<2>("SL"); }
 
     // The group of a station record: a number when the field begins with a
     // digit or is blank, the code of a code character; 0 when neither reads

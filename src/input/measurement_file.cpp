@@ -262,9 +262,9 @@ private:
             Text<4> groupField;
             Text<8> fbuch;
             Text<18> verdat;
-            if (fmt::readRecord("(T17,BZ,8X,A12,F6.1,BN,A4,F6.0,A8,A18,6X,F6.0)", line,
-                                {weather, accuracy, groupField, instrumentHeight, fbuch, verdat, centring})
-                    .ok()) {
+            static const fmt::Format& layout = fmt::formatCache("(T17,BZ,8X,A12,F6.1,BN,A4,F6.0,A8,A18,6X,F6.0)");
+            fmt::Target fields[] = {weather, accuracy, groupField, instrumentHeight, fbuch, verdat, centring};
+            if (fmt::readRecord(layout, line, fields).ok()) {
                 stations_.weather[r] = weather;
                 stations_.stationAccuracy[r] = accuracy;
                 stations_.stationGroup[r] = stationGroup(groupField);

@@ -25,7 +25,7 @@ constexpr std::array<const char*, 24> kCodes = {"AZ", "AP", "RI", "RA", "DS", "D
 
 Kind kindOf(const Text<2>& code) {
     for (std::size_t k = 0; k < kCodes.size(); ++k)
-        if (code.view() == std::string_view(kCodes[k], 2)) return static_cast<Kind>(k);
+        if (code[0] == kCodes[k][0] && code[1] == kCodes[k][1]) return static_cast<Kind>(k);
     return Kind::Unknown;
 }
 
@@ -148,8 +148,10 @@ bool readAccuracy(const Text<6>& field, float& accuracy, bool& marked) {
     marked = field.col(1) == 'F';
     float a = 0.0f;
     fmt::Target t(a);
-    const bool ok = marked ? fmt::readRecord(cached("(BZ,F5.2)"), field.sub(2, 6), std::span<fmt::Target>(&t, 1)).ok()
-                           : fmt::readRecord(cached("(BZ,F6.2)"), field.view(), std::span<fmt::Target>(&t, 1)).ok();
+    static const fmt::Format& markedFormat = cached("(BZ,F5.2)");
+    static const fmt::Format& plainFormat = cached("(BZ,F6.2)");
+    const bool ok = marked ? fmt::readRecord(markedFormat, field.sub(2, 6), std::span<fmt::Target>(&t, 1)).ok()
+                           : fmt::readRecord(plainFormat, field.view(), std::span<fmt::Target>(&t, 1)).ok();
     accuracy = a;
     return ok;
 }

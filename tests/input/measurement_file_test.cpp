@@ -441,6 +441,15 @@ TEST_F(MeasurementFileTest, EpochCopiesRenumberEveryTable) {
     EXPECT_EQ(points.positionObsCount[static_cast<std::size_t>(row("D"))], 1);
 }
 
+TEST_F(MeasurementFileTest, UndeclaredCodesNotedOnce) {
+    job(kPoints, {"25E1", "94"}, {ep("E7"), ep("E8"), ep("E7"), ep("E1"), st("S1"), obs("RI", "T1")});
+    expectMessages({1031, 1031, 1031});
+    EXPECT_EQ(epochs.undeclaredCount, 2);
+    EXPECT_EQ(epochs.undeclaredCodes[1], "E7");
+    EXPECT_EQ(epochs.undeclaredCodes[2], "E8");
+    EXPECT_EQ(runState().observationCount, 1);
+}
+
 TEST_F(MeasurementFileTest, UndeclaredEpochOfARecordIsNotFound) {
     job({point("S1"), point("T1")}, {"25E1", "94"},
         {ep("E1"), st("S1        E7"), obs("RI", "T1"), st("S1"), obs("RI", "T1        E7"), obs("RI", "T1")});
@@ -516,6 +525,49 @@ TEST_F(MeasurementFileTest, GivenCoordinatesAsObservations) {
     EXPECT_EQ(parameterCounts().coordinateObsCount, 4);
     EXPECT_EQ(mesCounts.listedPointCount, 4);  // the origin, S1, T1, T3
     EXPECT_EQ(mesCounts.determinedPointCount, 3);
+}
+
+TEST_F(MeasurementFileTest, GivenCoordinatesOfAGeographicJobFromRowOne) {
+    // In geographic form row 1 is the file's first point, not an origin.
+    const std::string koo = file("geo.koo", lines({"$$EL", geographicRecord("G1", "7", "0", "0", "46", "0", "0"),
+                                                   geographicRecord("G2", "7", "1", "0", "46", "1", "0")}));
+    const std::string mes = file("geo.mes", lines({"$$ME", record("EE", "G1", {right(23, "7"), right(27, "1")}),
+                                                   record("EE", "G2", {right(23, "7"), right(27, "2")})}));
+    runFile(lines({"IF " + koo + " " + mes, "00T", "00T", card("17ELLIPSOI", {right(17, "1")}),
+                   card("01KOORD", {right(17, "1")}), card("14KOO.VERZ", {right(29, "1")}), "94"}));
+    readAll();
+    expectMessages({});
+    ASSERT_EQ(runState().stationCount, 2);
+    EXPECT_EQ(type(2), "EE");
+    EXPECT_EQ(targets(2), (std::vector<std::string>{"G1", "G1", "G2", "G2"}));
+    EXPECT_DOUBLE_EQ(observations.value[3], points.y[1]);
+    EXPECT_DOUBLE_EQ(observations.value[4], points.x[1]);
+    EXPECT_FLOAT_EQ(observations.accuracy[3], 30.0f);
+    EXPECT_EQ(parameterCounts().pointCount, 2);
+    EXPECT_EQ(mesCounts.listedPointCount, 2);
+}
+
+TEST_F(MeasurementFileTest, ListACutAtTheFullCapacity) {
+    // 8000 points in list A and 8003 orientations: 24003 unknowns of
+    // 24000, so list A loses its last 2 entries.
+    std::vector<std::string> koo{point("S1")}, cards, mes;
+    for (int i = 1; i <= 8000; ++i) {
+        koo.push_back(point("P" + std::to_string(i)));
+        cards.push_back("30P" + std::to_string(i));
+    }
+    cards.push_back("94");
+    for (int i = 0; i < 8003; ++i) {
+        mes.push_back(st("S1"));
+        mes.push_back(obs("RI", "P1"));
+    }
+    job(koo, cards, mes);
+    expectMessages({1108});
+    EXPECT_NE(messageLines()[0].find(" 1108  *****    2"), std::string::npos);
+    EXPECT_EQ(runState().listALength, 7998);
+    EXPECT_EQ(keyOf(lists.listA[7998]), "P7998");
+    EXPECT_EQ(lists.listA[7999], 0);
+    EXPECT_EQ(parameterCounts().orientationCount, 8003);
+    EXPECT_EQ(parameterCounts().pointCount, 7998);
 }
 
 TEST_F(MeasurementFileTest, GivenCoordinatesNeedAUsedEpoch) {

@@ -357,6 +357,24 @@ TEST_F(PointCardsTest, LineMessages) {
     EXPECT_FLOAT_EQ(observations.auxiliary2[1], 0.0f);
 }
 
+TEST_F(PointCardsTest, LinesOfCard47AndABlankStation) {
+    Line base = angleLine("47", "T1", "100");
+    base.distance = "250";
+    base.distanceAccuracy = "9999.0";
+    Line blank = angleLine("45", "T2", "100");
+    blank.station = "";
+    cards({blank.text(), base.text(), "94"});
+    expectMessages({404});
+    ASSERT_EQ(runState().stationCount, 2);
+    EXPECT_EQ(type(1), "RI");
+    EXPECT_EQ(type(2), "DB");
+    EXPECT_DOUBLE_EQ(observations.value[2], 250.0);
+    EXPECT_FLOAT_EQ(observations.accuracy[2], -1.0f);
+    // Excluded, so not in the group's count, but a distance to reduce.
+    EXPECT_EQ(accuracy.DistanceCount[3], 0);
+    EXPECT_EQ(parameterCounts().dsDbDistanceCount, 1);
+}
+
 TEST_F(PointCardsTest, FortySixthLineOfAStation) {
     std::vector<std::string> all;
     for (int i = 0; i < 46; ++i) all.push_back(angleLine("45", "T1", "100").text());

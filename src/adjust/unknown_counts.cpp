@@ -32,19 +32,19 @@ PlanUnknownNumbering planUnknownNumbering(const ParameterCounts& counts) {
     return n;
 }
 
-AltiUnknownNumbering altiUnknownNumbering(const HeightUnknownCounts& counts) {
+AltiUnknownNumbering altiUnknownNumbering(const ControlParameters& counts) {
     AltiUnknownNumbering n;
-    n.counts[AltiHeights] = counts.heightPointCount;
-    n.counts[AltiHeightShifts] = counts.heightShiftCount;
-    n.counts[AltiHeightRotationsX] = counts.heightRotationXCount;
-    n.counts[AltiHeightRotationsY] = counts.heightRotationYCount;
-    n.counts[AltiHeightScales] = counts.heightScaleCount;
+    n.counts[AltiHeights] = counts.HeightUnknownCount;
+    n.counts[AltiHeightShifts] = counts.HeightShiftCount;
+    n.counts[AltiHeightRotationsX] = counts.HeightRotXCount;
+    n.counts[AltiHeightRotationsY] = counts.HeightRotYCount;
+    n.counts[AltiHeightScales] = counts.HeightScaleCount;
     numberKinds(n);
     return n;
 }
 
 int CNTUNKPLAN() { return planUnknownNumbering(parameterCounts()).total; }
 
-int CNTUNKALTI() { return altiUnknownNumbering(heightUnknownCounts()).total; }
+int CNTUNKALTI() { return altiUnknownNumbering(controlParameters()).total; }
 
 }  // namespace zelo

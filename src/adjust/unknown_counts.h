@@ -13,7 +13,7 @@
 
 #include <array>
 
-#include "input/height_unknown_counts.h"
+#include "input/control_parameters.h"
 #include "input/parameter_counts.h"
 
 namespace zelo {
@@ -64,7 +64,9 @@ using PlanUnknownNumbering = UnknownNumbering<PlanUnknownKinds>;
 using AltiUnknownNumbering = UnknownNumbering<AltiUnknownKinds>;
 
 PlanUnknownNumbering planUnknownNumbering(const ParameterCounts& counts);
-AltiUnknownNumbering altiUnknownNumbering(const HeightUnknownCounts& counts);
+// From the height counts that the measurement reader sets in the control
+// parameters.
+AltiUnknownNumbering altiUnknownNumbering(const ControlParameters& counts);
 
 // Coordinate unknowns of the point at position k of list A (0: fixed point).
 constexpr int coordinateUnknownY(int k) { return k > 0 ? 2 * k - 1 : 0; }
@@ -72,7 +74,7 @@ constexpr int coordinateUnknownX(int k) { return k > 0 ? 2 * k : 0; }
 
 // Number of planimetric unknowns of the job, from parameterCounts().
 int CNTUNKPLAN();
-// Number of altimetric unknowns of the job, from heightUnknownCounts():
+// Number of altimetric unknowns of the job, from controlParameters():
 // height points, DeltaH, RotXH, RotYH and EchH (the height-session count is
 // not an unknown).
 int CNTUNKALTI();

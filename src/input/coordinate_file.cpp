@@ -31,20 +31,6 @@ int pointLimit(const PointTable& points) {
     return std::min(capacityLimits().MaxPoints, points.capacity());
 }
 
-// The name of a card point as its key: the card's columns 3-10 in key
-// characters 1-8; under the epoch rule ".d" in positions 7-8 moves to the
-// start of the epoch part (positions 11-12).
-Text<14> cardPointKey(const Text<14>& name, bool epochRule) {
-    Text<14> key(name.sub(1, 8));
-    if (epochRule && key.col(7) == '.' && key.col(8) >= '0' && key.col(8) <= '9') {
-        key.col(11) = key.col(7);
-        key.col(12) = key.col(8);
-        key.col(7) = ' ';
-        key.col(8) = ' ';
-    }
-    return key;
-}
-
 // One point record of the coordinate file, its columns 15-118 read in the
 // layout of the file's form.
 struct FileRecord {
@@ -68,15 +54,6 @@ struct GeographicValues {
     float undulation = 0.0f, eta = 0.0f, xi = 0.0f;
 };
 
-// Degrees, minutes and seconds to radians; the sign comes from the degrees
-// alone.
-double sexagesimalToRadians(int degrees, int minutes, double seconds) {
-    const double s = degrees < 0 ? -1.0 : 1.0;
-    return s * std::numbers::pi *
-           (std::abs(static_cast<double>(degrees)) / 180.0 +
-            std::abs(static_cast<double>(minutes)) / 10800.0 + std::abs(seconds) / 648000.0);
-}
-
 void setRecordContext(const FileRecord& rec) {
     MessageContext& ctx = runState().context;
     ctx.recordPointKey = rec.key;
@@ -86,6 +63,24 @@ void setRecordContext(const FileRecord& rec) {
 bool isPlotKey(const Text<14>& key) { return textEquals(key.sub(1, 8), "PLOT"); }
 
 }  // namespace
+
+Text<14> cardPointKey(const Text<14>& name, bool epochRule) {
+    Text<14> key(name.sub(1, 8));
+    if (epochRule && key.col(7) == '.' && key.col(8) >= '0' && key.col(8) <= '9') {
+        key.col(11) = key.col(7);
+        key.col(12) = key.col(8);
+        key.col(7) = ' ';
+        key.col(8) = ' ';
+    }
+    return key;
+}
+
+double sexagesimalToRadians(int degrees, int minutes, double seconds) {
+    const double s = degrees < 0 ? -1.0 : 1.0;
+    return s * std::numbers::pi *
+           (std::abs(static_cast<double>(degrees)) / 180.0 +
+            std::abs(static_cast<double>(minutes)) / 10800.0 + std::abs(seconds) / 648000.0);
+}
 
 void storeOriginCard(PointTable& points, const Text<14>& name, const CardPointValues& v) {
     points.setKey(1, cardPointKey(name, false));

@@ -45,10 +45,21 @@ struct ParameterCounts {
     std::array<int, GpsParameterKinds + 1> gpsCount{};
     // Unknowns of each affine kind, 1-based by AffineParameterKind.
     std::array<int, AffineParameterKinds + 1> affineCount{};
-    int localGroupCount = 0;      // local-coordinate groups
+    // Local-coordinate groups: the GPS sessions with "LY"/"LX" rows (the
+    // sessions with "LH" rows are ControlParameters::HeightSessionCount).
+    int localGroupCount = 0;
 
     // The six counters of planimetric observation kinds; their sum is the
-    // number of planimetric observations of the job.
+    // number of planimetric observations of the job. Each counts the
+    // observations of its kind stored with a valid accuracy of their own
+    // (the readers' accuracy counts):
+    // - distances: the distance total, the sum of the per-group distance
+    //   counts, counted after the measurement file;
+    // - directions ("RI", "RA") and azimuths ("AZ", "AP"): point cards and
+    //   measurement file;
+    // - coordinates ("YY", "XX", "EE", "NN", and the given coordinates taken
+    //   as observations), coordinate differences ("DY", "DX", "DE", "DN"),
+    //   GPS-session components ("LY", "LX"): measurement file.
     int distanceObsCount = 0;
     int directionObsCount = 0;
     int coordinateObsCount = 0;
@@ -56,8 +67,9 @@ struct ParameterCounts {
     int gpsCoordObsCount = 0;
     int azimuthObsCount = 0;
 
-    // DS and DB distances of the point cards and the measurement file; the
-    // main routine reduces the distances only when it is above 0.
+    // DS and DB distances of the point cards and the measurement file,
+    // whatever their accuracy; the main routine reduces the distances only
+    // when it is above 0.
     int dsDbDistanceCount = 0;
 
     void reset() { *this = ParameterCounts{}; }

@@ -153,6 +153,52 @@ bool PointTable::insertRow(int row, int count) {
     return true;
 }
 
+namespace {
+
+template <typename T>
+void gather(std::vector<T>& column, std::span<const int> order, int count, std::vector<T>& work) {
+    work.assign(column.begin(), column.begin() + count + 1);
+    for (int r = 1; r <= count; ++r)
+        column[static_cast<std::size_t>(r)] = work[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])];
+}
+
+}  // namespace
+
+void PointTable::reorderRows(std::span<const int> order, int count) {
+    if (count < 1 || count > capacity_ || order.size() < static_cast<std::size_t>(count) + 1) return;
+    {
+        std::vector<double> work;
+        gather(y, order, count, work);
+        gather(x, order, count, work);
+        gather(H, order, count, work);
+    }
+    {
+        std::vector<float> work;
+        gather(undulation, order, count, work);
+        gather(eta, order, count, work);
+        gather(xi, order, count, work);
+    }
+    {
+        std::vector<int> work;
+        gather(pointClass, order, count, work);
+        gather(positionObsCount, order, count, work);
+        gather(heightObsCount, order, count, work);
+    }
+    {
+        std::vector<Text<8>> work;
+        gather(pointCode, order, count, work);
+    }
+    {
+        std::vector<Text<24>> work;
+        gather(text, order, count, work);
+    }
+    {
+        std::vector<Text<14>> work;
+        gather(key_, order, count, work);
+    }
+    rebuildIndex();
+}
+
 void PointTable::rebuildIndex() {
     firstRow_.clear();
     firstRow_.reserve(static_cast<std::size_t>(capacity_) + 1);

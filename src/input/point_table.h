@@ -63,6 +63,10 @@ struct PointTable {
     bool insertRow(int row, int count);
     // Clears every column of the row (blank key, zeros).
     void clearRow(int row);
+    // Puts the rows 1..count in a new order: new row r takes every column
+    // of old row order[r] (order[0] unused; order a permutation of
+    // 1..count). The index is rebuilt.
+    void reorderRows(std::span<const int> order, int count);
 
     // Rebuilds the index from the key column.
     void rebuildIndex();

@@ -59,6 +59,22 @@ struct SystematicParameters {
     // EchY (ratio); by position.
     std::array<std::vector<double>, AffineParameterKinds + 1> affineValue;
 
+    // Per group g (1 to MaxGroups): the scale designator the group's
+    // distances use, its DistScaleId, or 0 when the group has no distances
+    // or no unknown was left for its scale (set after the measurement file).
+    std::vector<int> scaleDesignatorInUse;
+
+    // The per-number unknown positions of GPS kind 1..8 (GpsParameterKind):
+    // kinds 1-4 are gpsPosition, kinds 5-8 gpsHeightPosition.
+    std::vector<int>& positionOfKind(int kind) {
+        const auto k = static_cast<std::size_t>(kind);
+        return kind <= 4 ? gpsPosition[k] : gpsHeightPosition[k - 4];
+    }
+    const std::vector<int>& positionOfKind(int kind) const {
+        const auto k = static_cast<std::size_t>(kind);
+        return kind <= 4 ? gpsPosition[k] : gpsHeightPosition[k - 4];
+    }
+
     SystematicParameters() = default;
     explicit SystematicParameters(const CapacityLimits& limits) { allocate(limits); }
 
@@ -79,6 +95,7 @@ struct SystematicParameters {
             fit(affinePosition[k]); fit(affineValue[k]);
         }
         std::fill(scaleGiven.begin(), scaleGiven.end(), ScaleToEstimate);
+        scaleDesignatorInUse.assign(static_cast<std::size_t>(limits.MaxGroups) + 1, 0);
     }
 };
 

@@ -6,7 +6,7 @@
 #include "adjust/normal_matrix.h"
 #include "adjust/unknown_counts.h"
 #include "driver/run_state.h"
-#include "input/height_unknown_counts.h"
+#include "input/control_parameters.h"
 #include "input/parameter_counts.h"
 #include "input/point_lists.h"
 #include "input/systematic_parameters.h"
@@ -86,15 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCountCase{withHeightKinds(), 5}));
 
 TEST(Cntunkalti, SumsFiveCountersButNotTheHeightSessionCount) {
-    HeightUnknownCounts& h = heightUnknownCounts();
+    ControlParameters& h = controlParameters();
     h.reset();
     EXPECT_EQ(CNTUNKALTI(), 0);
-    h.heightPointCount = 12;
-    h.heightShiftCount = 2;
-    h.heightSessionCount = 50;
-    h.heightRotationXCount = 1;
-    h.heightRotationYCount = 3;
-    h.heightScaleCount = 4;
+    h.HeightUnknownCount = 12;
+    h.HeightShiftCount = 2;
+    h.HeightSessionCount = 50;
+    h.HeightRotXCount = 1;
+    h.HeightRotYCount = 3;
+    h.HeightScaleCount = 4;
     EXPECT_EQ(CNTUNKALTI(), 22);
     h.reset();
 }
@@ -117,13 +117,13 @@ TEST(UnknownNumbering, KindsFollowOneAnotherInCensusOrder) {
     EXPECT_EQ(n.index(PlanAffineScalesY, 1), 26);
     EXPECT_EQ(coordinateUnknownY(0), 0);  // a fixed point has no unknowns
 
-    HeightUnknownCounts h;
-    h.heightPointCount = 5;
-    h.heightShiftCount = 2;
-    h.heightSessionCount = 9;
-    h.heightRotationXCount = 1;
-    h.heightRotationYCount = 1;
-    h.heightScaleCount = 2;
+    ControlParameters h;
+    h.HeightUnknownCount = 5;
+    h.HeightShiftCount = 2;
+    h.HeightSessionCount = 9;
+    h.HeightRotXCount = 1;
+    h.HeightRotYCount = 1;
+    h.HeightScaleCount = 2;
     const AltiUnknownNumbering a = altiUnknownNumbering(h);
     EXPECT_EQ(a.index(AltiHeights, 5), 5);
     EXPECT_EQ(a.index(AltiHeightShifts, 1), 6);

@@ -1,11 +1,303 @@
 #include "driver/job_loop.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "adjust/coordinate_systems.h"
+#include "adjust/distance_reduction.h"
+#include "adjust/effect_lists.h"
+#include "adjust/height_part.h"
+#include "adjust/plan_adjustment.h"
+#include "adjust/unknown_counts.h"
+#include "driver/console.h"
+#include "driver/job_steps.h"
+#include "driver/job_tables.h"
+#include "driver/listing_texts.h"
+#include "driver/main_routine.h"
+#include "driver/mainprog.h"
+#include "driver/messages.h"
+#include "driver/normal_store.h"
+#include "driver/page_plan.h"
+#include "driver/run_state.h"
+#include "driver/sysserv.h"
+#include "driver/text_messages.h"
+#include "driver/unknowns_census.h"
+#include "driver/words.h"
+#include "input/control_cards.h"
+#include "input/control_parameters.h"
+#include "input/measurement_file.h"
+#include "input/parameter_counts.h"
+#include "input/point_cards.h"
+#include "listing/coordinate_lists.h"
+#include "listing/final_listing.h"
+#include "listing/final_results.h"
+#include "listing/graphics_file.h"
+#include "listing/plan_listing.h"
+#include "options/language_file.h"
 #include "runtime/program_stop.h"
+#include "runtime/units.h"
+#include "xmlout/xml_coordinates.h"
+#include "xmlout/xml_header.h"
 
 namespace zelo {
 
-// The jobs are not read yet: the opened file set goes straight to the end
-// of the run.
-int runJobs() { return kExitNormal; }
+namespace {
+
+// Job status: the run file has ended (or a job closed by card 97).
+constexpr int kRunFileEnded = 5;
+
+// A number the specification does not use: a job with more unknowns than
+// the normal-matrix store can hold.
+constexpr int kTooManyUnknowns = 1041;
+
+ListingTextTable& loadedListingTexts() {
+    static ListingTextTable texts;
+    return texts;
+}
+
+// How one pass of the loop ended.
+enum class JobEnd { Next, LeaveLoop, EndRunEarly };
+
+class JobLoop {
+public:
+    explicit JobLoop(JobTables& t) : t_(t) {}
+
+    int run() {
+        MainRoutineState& state = mainRoutineState();
+        loadedListingTexts() = listingTexts();
+        while (state.jobStatus < kRunFileEnded) {
+            const JobEnd end = job();
+            if (end == JobEnd::LeaveLoop) break;
+            if (end == JobEnd::EndRunEarly) return kExitFatal;
+        }
+        return kExitNormal;
+    }
+
+private:
+    JobEnd job() {
+        MainRoutineState& state = mainRoutineState();
+        ControlParameters& cp = controlParameters();
+        RunState& rs = runState();
+        const UnitNumbers& u = unitNumbers();
+
+        // Every job starts from the listing texts as they were loaded.
+        listingTexts() = loadedListingTexts();
+
+        if (!copyHeaderText(headerTextPath(state.homeDir.view(), state.pathSep, state.headerSuffix.view())))
+            return JobEnd::EndRunEarly;
+        GETELAPS();
+        rs.messageCount = 0;
+        MSGTXT(315, 0);
+
+        if (!RDCTLCARD(t_.title, t_.parameterGroups, t_.accuracyGroups, t_.points, state.jobStatus))
+            return JobEnd::LeaveLoop;  // the run file ended before the job's first card
+        if (cp.CoordSystem == "QQ") return JobEnd::LeaveLoop;
+        state.addJobSwitches(cp.ResultFileSwitch, cp.MatrixDumpSwitch, cp.GraphicsSwitch);
+
+        if (cp.ListingLanguage != state.loadedLanguage) {
+            // A heading exchange of the job's coordinate system stays in force
+            // over the reload.
+            const bool exchanged = listingTexts().headingsExchanged;
+            if (!RDTEXTF(state.listingTextHome, cp.ListingLanguage, u.listingTexts, VersionText))
+                return JobEnd::EndRunEarly;
+            state.loadedLanguage = -1;
+            listingTexts().headingsExchanged = false;
+            loadedListingTexts() = listingTexts();
+            if (exchanged) exchangeHeadings(cp.CoordSystem);
+        }
+
+        const std::array<int, 8> now = GETDATIM();
+        date_ = jobDateText(now);
+        fillJobListingTexts(listingTexts(), t_.title, date_, cp.ProgVersion, textTable().entry(1).col(1));
+        if (state.jobStatus > 4) return JobEnd::LeaveLoop;
+
+        MSGTXT(314, 0);
+        RDPTCARD(t_.points, t_.lists, t_.pairs, t_.epochs, t_.stations, t_.observations, t_.accuracyGroups,
+                 state.jobStatus);
+        const MeasurementFileCounts fileCounts =
+            RDMESFILE(t_.points, t_.lists, t_.pairs, t_.epochs, t_.stations, t_.observations, t_.lTypes,
+                      t_.parameterGroups, t_.accuracyGroups, t_.parameters);
+
+        const auto head = xmlHeadTexts(listingTexts(), t_.title, cp, t_.lists.recordedListALength,
+                                       t_.lists.recordedListBLength);
+        XMLHEAD(head[0], head[1], head[2], head[3], head[4], head[5], head[6], head[7], head[8], head[9], head[10],
+                head[11]);
+
+        // The normal matrix of the job, for the larger of the two parts.
+        const long long unknowns = std::max(CNTUNKPLAN(), CNTUNKALTI());
+        rs.currentCard = 0;
+        if (unknowns > capacityLimits().MaxUnknowns) {
+            rs.currentCard = static_cast<int>(std::min<long long>(unknowns, 9999));
+            ERRMSG(kTooManyUnknowns, 1);
+            rs.currentCard = 0;
+            return JobEnd::Next;
+        }
+        matrixSize_ = normalMatrixSize(unknowns);
+        if (!ALLOCNORM(normalMatrixStore(), matrixSize_, matrixStart_)) return JobEnd::EndRunEarly;
+
+        JobResultCells& r = t_.results;
+        r = JobResultCells{};
+        r.reciprocalLimit = cp.ReciprocalLimit;
+        r.directionAccuracyCount = directionAccuracyCount();
+
+        if (rs.pointCount == 0 || rs.observationCount == 0) {
+            ERRMSG(1100, 1);
+            return JobEnd::Next;
+        }
+
+        rs.pageNumber = planSummaryPages(pagePlanCounts());
+        const int nA = rs.listALength;
+        const int nB = rs.listBLength;
+        if (cp.KooListOption > 0 && nA + nB > 0 && cp.PreAnalysisSwitch != 3) {
+            rs.resultsPage = 0;
+            NEWPAGE();
+            for (int line : {5, 6}) {
+                const std::string_view text = listingTexts().line(line).view();
+                units::writeRecord(u.listing, text.substr(0, static_cast<std::size_t>(TRIMLEN1(text))));
+            }
+            XMLAPXO();
+            WRKOOR(t_);
+            XMLAPXC();
+        }
+        const PageReservation reserved = reserveResultPages(rs.pageNumber, rs.linesPerPage,
+                                                            fileCounts.listedPointCount,
+                                                            fileCounts.determinedPointCount, cp.ReliabilityMode > 0);
+        rs.resultsPage = reserved.resultsPage;
+        rs.pageNumber = reserved.pageNumber;
+        rs.roundingStep = 10000.0 / std::pow(10.0, cp.RoundingDigits);
+
+        if (!runParts(nA, nB)) return JobEnd::Next;
+
+        MSGTXT(317, 0);
+        r.elapsedSeconds = GETELAPS();
+        if (!FREENORM(normalMatrixStore(), matrixSize_, matrixStart_)) return JobEnd::EndRunEarly;
+        WRRESUL(t_);
+        WRFINAL(t_);
+        return JobEnd::Next;
+    }
+
+    // The planimetric and altimetric parts that the job calls for. False when
+    // neither runs (message 1101): the job has no final results.
+    bool runParts(int nA, int nB) {
+        const ControlParameters& cp = controlParameters();
+        const PointLists& lists = t_.lists;
+        const int p = cp.PreAnalysisSwitch;
+        const bool fA = lists.positionFlag != 0;
+        const bool fB = lists.heightFlag != 0;
+        JobResultCells& r = t_.results;
+
+        if (nA == 0) r.clearPlanimetric();
+        const bool planimetric = nA > 0 || (fA && p != 1 && p != 3);
+        bool altimetric = false;
+        if (planimetric) {
+            runPlanimetric(nA);
+            if (nB > 0) {
+                altimetric = true;
+            } else {
+                r.clearAltimetric();
+                altimetric = fB || p == 2 || p == 3;
+            }
+        } else {
+            parameterCounts().distanceObsCount = 0;
+            r.directionAccuracyCount = 0;
+            if (nB > 0) {
+                altimetric = true;
+            } else if (p == 2 || p == 3) {
+                ERRMSG(1101, 1);
+                return false;
+            } else if (fB || CNTUNKPLAN() > 0 || CNTUNKALTI() > 0) {
+                altimetric = true;
+            } else {
+                ERRMSG(1101, 1);
+                return false;
+            }
+        }
+        if (altimetric) runAltimetric(nB);
+        return true;
+    }
+
+    void runPlanimetric(int nA) {
+        const ControlParameters& cp = controlParameters();
+        const UnitNumbers& u = unitNumbers();
+        const int p = cp.PreAnalysisSwitch;
+        const int g = cp.GraphicsSwitch;
+        if (parameterCounts().dsDbDistanceCount > 0 && p != 1 && p != 3) {
+            MSGTXT(320, 0);
+            REDDIST(t_);
+        }
+        if (g == 1 || g == 3)
+            writeGraphicsHeader(u.graphics, GraphicsPart::Planimetric, t_.title, listingTexts(), date_, cp,
+                                runState().listBLength == 0);
+        WRUNBL(t_.points, t_.lists, t_.parameters, parameterCounts());
+        MSGTXT(319, 0);
+        ADJPLAN(t_, normalMatrixStore(), matrixStart_);
+        MSGTXT(318, 0);
+        WRABRPL(t_);
+        if (g == 1 || g == 3) {
+            MSGTXT(313, 0);
+            WRIPL(t_);
+        }
+        if (cp.ReliabilityMode > 0 && nA > 0) {
+            MSGTXT(312, 0);
+            WREFFPLAN(t_, normalMatrixStore(), matrixStart_);
+        } else if (g == 1 || g == 3) {
+            writeGraphicsEnd(u.graphics);
+        }
+    }
+
+    void runAltimetric(int nB) {
+        const ControlParameters& cp = controlParameters();
+        const UnitNumbers& u = unitNumbers();
+        const int g = cp.GraphicsSwitch;
+        if (g == 2 || g == 3)
+            writeGraphicsHeader(u.graphics, GraphicsPart::Altimetric, t_.title, listingTexts(), date_, cp, nB == 0);
+        MSGTXT(316, 0);
+        RUNALTI(t_, normalMatrixStore(), matrixStart_);
+        if (cp.ReliabilityMode > 0 && nB > 0) {
+            MSGTXT(311, 0);
+            WREFFALTI(t_, normalMatrixStore(), matrixStart_);
+        } else if (g == 2 || g == 3) {
+            writeGraphicsEnd(u.graphics);
+        }
+    }
+
+    int directionAccuracyCount() const { return parameterCounts().directionObsCount; }
+
+    PagePlanCounts pagePlanCounts() const {
+        const ParameterCounts& c = parameterCounts();
+        PagePlanCounts k;
+        k.linesPerPage = runState().linesPerPage;
+        k.distanceCount = c.distanceObsCount;
+        for (int g = 1; g <= capacityLimits().MaxGroups; ++g)
+            if (t_.accuracyGroups.DistanceCount[static_cast<std::size_t>(g)] > 0) ++k.distanceGroupsWithCount;
+        k.directionCount = c.directionObsCount;
+        k.azimuthCount = c.azimuthObsCount;
+        k.coordinateCount = c.coordinateObsCount;
+        k.coordinateDiffCount = c.coordDiffObsCount;
+        k.gpsSessionCount = c.gpsCoordObsCount;
+        k.variablePointsPosition = t_.lists.recordedListALength;
+        k.variablePointsHeight = t_.lists.recordedListBLength;
+        return k;
+    }
+
+    JobTables& t_;
+    std::string date_;
+    long long matrixSize_ = 0;
+    int matrixStart_ = 0;
+};
+
+}  // namespace
+
+JobTables& jobTables() {
+    static JobTables tables;
+    return tables;
+}
+
+int runJobs() {
+    JobTables& tables = jobTables();
+    tables.allocate(capacityLimits());
+    return JobLoop(tables).run();
+}
 
 }  // namespace zelo

@@ -126,16 +126,20 @@ public:
           card_(currentCard()),
           unit_(unitNumbers().runFile) {}
 
-    void run() {
+    bool run() {
         runFileForm().reset();
         bool newLineDue = true;
         if (!readHeader(newLineDue)) {
+            // The run file has ended before a job's first card: there is no
+            // further job, whatever the last job's point cards said.
+            jobStatus_ = kJobStatusRunFileEnded;
             endStep();
-            return;
+            return false;
         }
         setDefaults();
-        if (controlLoop(newLineDue) == LoopEnd::CoordinateSystemUnknown) return;
+        if (controlLoop(newLineDue) == LoopEnd::CoordinateSystemUnknown) return true;
         endStep();
+        return true;
     }
 
 private:
@@ -823,10 +827,10 @@ private:
 
 }  // namespace
 
-void RDCTLCARD(JobTitle& title, ParameterGroupTable& parameterGroups, AccuracyGroupTable& accuracyGroups,
+bool RDCTLCARD(JobTitle& title, ParameterGroupTable& parameterGroups, AccuracyGroupTable& accuracyGroups,
                PointTable& points, int& jobStatus) {
     ControlCardReader reader(title, parameterGroups, accuracyGroups, points, jobStatus);
-    reader.run();
+    return reader.run();
 }
 
 }  // namespace zelo

@@ -68,8 +68,9 @@ inline constexpr int kJobStatusRunFileEnded = 5;
 // mean earth radius. Returns with the first card numbered 25 or more (or
 // the card 22 to 24 that ended the cards) in CurrentCard; with
 // CoordSystem "QQ" after an unknown coordinate-system code; jobStatus 5
-// when the run file ended.
-void RDCTLCARD(JobTitle& title, ParameterGroupTable& parameterGroups,
+// when the run file ended. False when the run file ended before the job's
+// first card (there is no further job; the defaults are not set).
+bool RDCTLCARD(JobTitle& title, ParameterGroupTable& parameterGroups,
                AccuracyGroupTable& accuracyGroups, PointTable& points, int& jobStatus);
 
 }  // namespace zelo

@@ -276,20 +276,22 @@ TEST_F(InputReaderTest, OfLineWithoutIfLine) {
 
 // ---- the end of the run file ----
 
-TEST_F(InputReaderTest, EmptyRunFileKeepsThePreviousJob) {
+// A run file that ends before a job's first card has no further job: the
+// status says so, and the previous job's parameters are not reset.
+TEST_F(InputReaderTest, EmptyRunFileEndsTheJobs) {
     controlParameters().IterLimitPlan = 77;
     runFile("");
-    readJob();
+    EXPECT_FALSE(readJob());
     expectMessages({970});
-    EXPECT_EQ(jobStatus, 3);
+    EXPECT_EQ(jobStatus, 5);
     EXPECT_EQ(controlParameters().IterLimitPlan, 77);
 }
 
 TEST_F(InputReaderTest, EndAfterTheIfLine) {
     controlParameters().IterLimitPlan = 77;
     runFile("IF " + file("a.koo", "$$PK\n") + " a.mes\n");
-    readJob();
-    EXPECT_EQ(jobStatus, 3);
+    EXPECT_FALSE(readJob());
+    EXPECT_EQ(jobStatus, 5);
     EXPECT_EQ(controlParameters().IterLimitPlan, 77);
     // The end step still reads the coordinate file: the origin alone.
     expectMessages({970});

@@ -148,9 +148,9 @@ protected:
         return dir.file(name);
     }
 
-    void readJob() {
+    bool readJob() {
         ScreenCapture screen;  // the message lines of the screen
-        RDCTLCARD(title, groups, accuracy, points, jobStatus);
+        return RDCTLCARD(title, groups, accuracy, points, jobStatus);
     }
 
     // The numbers of the messages in the listing so far, in order.

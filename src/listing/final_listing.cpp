@@ -1,0 +1,21 @@
+#include "listing/final_listing.h"
+
+#include "driver/job_tables.h"
+#include "driver/run_state.h"
+#include "runtime/format.h"
+#include "xmlout/xml_coordinates.h"
+#include "xmlout/xml_header.h"
+
+namespace zelo {
+
+// The final coordinate list and the control-card summary table are not built
+// yet; the XML result file gets the (empty) final coordinates and, when the
+// job raised numbered messages, their total.
+void WRFINAL(JobTables& /*tables*/) {
+    XMLFINO();
+    XMLFINC();
+    if (runState().messageCount > 0) XMLERRTOT(fmt::writeRecord("(I6)", {runState().messageCount}));
+    runState().pageNumber = -1;
+}
+
+}  // namespace zelo

@@ -47,10 +47,6 @@ namespace {
 // Job status: the run file has ended (or a job closed by card 97).
 constexpr int kRunFileEnded = 5;
 
-// A number the specification does not use: a job with more unknowns than
-// the normal-matrix store can hold.
-constexpr int kTooManyUnknowns = 1041;
-
 ListingTextTable& loadedListingTexts() {
     static ListingTextTable texts;
     return texts;
@@ -127,14 +123,11 @@ private:
         // The normal matrix of the job, for the larger of the two parts.
         const long long unknowns = std::max(CNTUNKPLAN(), CNTUNKALTI());
         rs.currentCard = 0;
-        if (unknowns > capacityLimits().MaxUnknowns) {
-            rs.currentCard = static_cast<int>(std::min<long long>(unknowns, 9999));
-            ERRMSG(kTooManyUnknowns, 1);
-            rs.currentCard = 0;
-            return JobEnd::Next;
+        switch (reserveJobMatrix(unknowns, matrixSize_, matrixStart_)) {
+            case MatrixReservation::Reserved: break;
+            case MatrixReservation::TooManyUnknowns: return JobEnd::Next;
+            case MatrixReservation::NotAllocated: return JobEnd::EndRunEarly;
         }
-        matrixSize_ = normalMatrixSize(unknowns);
-        if (!ALLOCNORM(normalMatrixStore(), matrixSize_, matrixStart_)) return JobEnd::EndRunEarly;
 
         JobResultCells& r = t_.results;
         r = JobResultCells{};

@@ -1,6 +1,10 @@
 #include "driver/job_steps.h"
 
+#include <algorithm>
+
 #include "driver/console.h"
+#include "driver/messages.h"
+#include "driver/normal_store.h"
 #include "driver/run_files.h"
 #include "driver/run_state.h"
 #include "driver/text_messages.h"
@@ -127,6 +131,22 @@ void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, con
         "(2F10.2,10X,F10.2,/,'        1.        1.        1.        1.',/,2F10.4,'        1.',F10.4,I10,F10.4,/,"
         "'        2.        5.        2.',F10.2)");
     for (const std::string& r : fmt::writeRecords(form, values)) units::writeRecord(unit, r);
+}
+
+MatrixReservation reserveJobMatrix(long long unknowns, long long& size, int& startIndex) {
+    // A number the specification leaves free: a job whose normal matrix
+    // does not fit the store.
+    constexpr int kTooManyUnknowns = 1041;
+    if (unknowns > capacityLimits().MaxUnknowns) {
+        RunState& rs = runState();
+        rs.currentCard = static_cast<int>(std::min<long long>(unknowns, 1LL << 30));
+        ERRMSG(kTooManyUnknowns, 1);
+        rs.currentCard = 0;
+        return MatrixReservation::TooManyUnknowns;
+    }
+    size = normalMatrixSize(unknowns);
+    return ALLOCNORM(normalMatrixStore(), size, startIndex) ? MatrixReservation::Reserved
+                                                             : MatrixReservation::NotAllocated;
 }
 
 void writeGraphicsEnd(int unit) { units::writeRecord(unit, fmt::writeRecord("(56X,'ENDE')", {})); }

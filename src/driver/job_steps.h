@@ -44,6 +44,14 @@ enum class GraphicsPart { Planimetric, Altimetric };
 void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, const ListingTextTable& texts,
                          std::string_view date, const ControlParameters& cp, bool listBEmpty);
 
+// How the reservation of a job's normal matrix ended.
+enum class MatrixReservation { Reserved, TooManyUnknowns, NotAllocated };
+
+// The job's normal matrix of (u+1)(u+2)/2 elements for u unknowns: a job
+// with more unknowns than the store holds raises message 1041 with the
+// count as its context.
+MatrixReservation reserveJobMatrix(long long unknowns, long long& size, int& startIndex);
+
 // The line that ends a part's graphics records: 56 blanks and "ENDE".
 void writeGraphicsEnd(int unit);
 

@@ -123,3 +123,31 @@ TEST(RunStart, PathSeparatorAndOptionDirectory) {
 
 }  // namespace
 }  // namespace zelo
+
+namespace zelo {
+namespace {
+
+// The header text comes from the same home as every other text of the run;
+// when it cannot be opened the run ends early, before any job is read.
+TEST(RunStart, MissingHeaderTextEndsTheRunWithStatusTwo) {
+    ScratchDir dir;
+    const std::filesystem::path home = dir.path() / "home";
+    std::filesystem::copy(std::string(ZELO_BINARY_DIR) + "/share/zelo", home, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(home / "TEXT" / "HEADER.26");
+    spit(dir.file("run.dat"), "IF a.koo a.mes\nOF a.prn a.res a.ipl\n00 TITLE\n");
+    spit(dir.file("a.koo"), "$$PK\n");
+    spit(dir.file("a.mes"), "");
+    const auto r = runZelo(dir.path(), {"-f", "run.dat", "-l", "run.log"}, {{"KAVUNI", home.string()}});
+    EXPECT_EQ(r.status, 2);
+    const std::string log = slurp(dir.file("run.log"));
+    // the line is cut to 80 characters
+    const std::string line = (" IOSTAT=     2 - file cannot be opened:           " + home.string() +
+                              "/TEXT/HEADER.11").substr(0, 80);
+    EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("&****"), std::string::npos) << log;  // no job was read
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.res")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("a.prn")));
+}
+
+}  // namespace
+}  // namespace zelo

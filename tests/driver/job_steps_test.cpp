@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/console.h"
+#include "driver/run_state.h"
 #include "input/control_cards.h"
 #include "input/control_parameters.h"
 #include "runtime/units.h"
@@ -154,6 +155,37 @@ TEST(JobSteps, MissingHeaderTextIsReported) {
     test::ScreenCapture screen;
     EXPECT_FALSE(copyHeaderText(path));
     EXPECT_NE(screen.text().find(" IOSTAT=     2"), std::string::npos);
+    unitNumbers().reset();
+}
+
+}  // namespace
+}  // namespace zelo
+
+namespace zelo {
+namespace {
+
+TEST(JobMatrix, ReservesTheBorderedPackedSizeOrRefusesTooManyUnknowns) {
+    test::ScratchDir dir;
+    capacityLimits().set();
+    runState().reset();
+    unitNumbers().reset();
+    SETUNITS(false);
+    ASSERT_EQ(units::open(30, {dir.file("run.log"), units::OpenStatus::Unknown, units::Action::Write}), 0);
+    long long size = 0;
+    int start = 0;
+    EXPECT_EQ(reserveJobMatrix(10, size, start), MatrixReservation::Reserved);
+    EXPECT_EQ(size, 66);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(runState().messageCount, 0);
+    size = 0;
+    EXPECT_EQ(reserveJobMatrix(24001, size, start), MatrixReservation::TooManyUnknowns);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(runState().messageCount, 1);
+    EXPECT_EQ(runState().currentCard, 0);
+    units::close(30);
+    const std::string log = test::slurp(dir.file("run.log"));
+    EXPECT_NE(log.find("   &**** 1041  ***** "), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n  ****"), std::string::npos) << log;  // 24001 does not fit four columns
     unitNumbers().reset();
 }
 

@@ -47,11 +47,6 @@ namespace {
 // Job status: the run file has ended (or a job closed by card 97).
 constexpr int kRunFileEnded = 5;
 
-ListingTextTable& loadedListingTexts() {
-    static ListingTextTable texts;
-    return texts;
-}
-
 // How one pass of the loop ended.
 enum class JobEnd { Next, LeaveLoop, EndRunEarly };
 
@@ -61,7 +56,7 @@ public:
 
     int run() {
         MainRoutineState& state = mainRoutineState();
-        loadedListingTexts() = listingTexts();
+        rememberLoadedListingTexts();
         while (state.jobStatus < kRunFileEnded) {
             const JobEnd end = job();
             if (end == JobEnd::LeaveLoop) break;
@@ -78,7 +73,7 @@ private:
         const UnitNumbers& u = unitNumbers();
 
         // Every job starts from the listing texts as they were loaded.
-        listingTexts() = loadedListingTexts();
+        restoreLoadedListingTexts();
 
         if (!copyHeaderText(headerTextPath(state.homeDir.view(), state.pathSep, state.headerSuffix.view())))
             return JobEnd::EndRunEarly;
@@ -91,17 +86,8 @@ private:
         if (cp.CoordSystem == "QQ") return JobEnd::LeaveLoop;
         state.addJobSwitches(cp.ResultFileSwitch, cp.MatrixDumpSwitch, cp.GraphicsSwitch);
 
-        if (cp.ListingLanguage != state.loadedLanguage) {
-            // A heading exchange of the job's coordinate system stays in force
-            // over the reload.
-            const bool exchanged = listingTexts().headingsExchanged;
-            if (!RDTEXTF(state.listingTextHome, cp.ListingLanguage, u.listingTexts, VersionText))
-                return JobEnd::EndRunEarly;
-            state.loadedLanguage = -1;
-            listingTexts().headingsExchanged = false;
-            loadedListingTexts() = listingTexts();
-            if (exchanged) exchangeHeadings(cp.CoordSystem);
-        }
+        if (!loadJobListingTexts(std::span<char>(state.listingTextHome.data(), state.listingTextHome.size()), cp.ListingLanguage, state.loadedLanguage, cp.CoordSystem))
+            return JobEnd::EndRunEarly;
 
         const std::array<int, 8> now = GETDATIM();
         date_ = jobDateText(now);

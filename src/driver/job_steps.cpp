@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adjust/coordinate_systems.h"
 #include "driver/console.h"
 #include "driver/messages.h"
 #include "driver/normal_store.h"
@@ -50,6 +51,32 @@ bool copyHeaderText(const std::string& path) {
         units::writeRecord(u.listing, line.sub(1, static_cast<std::size_t>(TRIMLEN1(line.view()))));
     }
     units::close(u.headerText, units::CloseStatus::Keep);
+    return true;
+}
+
+namespace {
+ListingTextTable& loadedListingTexts() {
+    static ListingTextTable texts;
+    return texts;
+}
+}  // namespace
+
+void rememberLoadedListingTexts() {
+    loadedListingTexts() = listingTexts();
+    loadedListingTexts().headingsExchanged = false;
+}
+
+void restoreLoadedListingTexts() { listingTexts() = loadedListingTexts(); }
+
+bool loadJobListingTexts(std::span<char> home, int listingLanguage, int& loadedLanguage,
+                         const Text<10>& coordSystem) {
+    if (listingLanguage == loadedLanguage) return true;
+    const bool exchanged = listingTexts().headingsExchanged;
+    if (!RDTEXTF(home, listingLanguage, unitNumbers().listingTexts, VersionText)) return false;
+    loadedLanguage = -1;
+    rememberLoadedListingTexts();
+    listingTexts().headingsExchanged = false;
+    if (exchanged) exchangeHeadings(coordSystem);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,18 @@ std::string headerTextPath(std::string_view home, char separator, std::string_vi
 // Copies the first 62 lines of the header text into the listing. False when
 // it cannot be opened (the line with the open status has been shown).
 bool copyHeaderText(const std::string& path);
+
+// The listing texts as they were last loaded: every job starts from them,
+// so that one job's heading exchange does not carry into the next.
+void rememberLoadedListingTexts();
+void restoreLoadedListingTexts();
+
+// Loads the listing texts of the job's listing language when it differs
+// from the language loaded (afterwards every job loads again), keeping the
+// heading exchange of the job's coordinate system in force. False when the
+// texts cannot be loaded.
+bool loadJobListingTexts(std::span<char> home, int listingLanguage, int& loadedLanguage,
+                         const Text<10>& coordSystem);
 
 // The job's date and time as the listing's first header line shows it:
 // "27.12.2026 15:37".

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "adjust/coordinate_systems.h"
 #include "driver/console.h"
 #include "driver/run_state.h"
 #include "input/control_cards.h"
@@ -186,6 +187,73 @@ TEST(JobMatrix, ReservesTheBorderedPackedSizeOrRefusesTooManyUnknowns) {
     const std::string log = test::slurp(dir.file("run.log"));
     EXPECT_NE(log.find("   &**** 1041  ***** "), std::string::npos) << log;
     EXPECT_NE(log.find("\r\n  ****"), std::string::npos) << log;  // 24001 does not fit four columns
+    unitNumbers().reset();
+}
+
+}  // namespace
+}  // namespace zelo
+
+namespace zelo {
+namespace {
+
+// A listing-text file whose line i reads "<tag>-<i>".
+std::string listingTextFile(const std::string& tag) {
+    std::string s;
+    for (int i = 1; i <= 235; ++i) {
+        std::string key = "TXT-" + std::to_string(i);
+        key.resize(8, ' ');
+        s += key + " " + tag + "-" + std::to_string(i) + "\r\n";
+    }
+    return s;
+}
+
+// Every job starts from the texts as loaded: one job's heading exchange
+// does not carry into the next, and a reload of another listing language
+// keeps the exchange of the job in hand.
+TEST(JobListingTexts, HeadingExchangeStaysWithItsJob) {
+    test::ScratchDir dir;
+    std::filesystem::create_directories(dir.path() / "TEXT");
+    test::spit(dir.path() / "TEXT" / "TEXT0.26", listingTextFile("ZERO"));
+    test::spit(dir.path() / "TEXT" / "TEXT1.26", listingTextFile("ONE"));
+    capacityLimits().set();
+    runState().reset();
+    unitNumbers().reset();
+    SETUNITS(true);
+    Text<512> home(dir.path().string());
+    ASSERT_TRUE(RDTEXTF(home, 0, 14, VersionText));
+    rememberLoadedListingTexts();
+    int loaded = 0;
+    const Text<10> french("F2");
+    const Text<10> swiss("CH");
+    auto line7 = [] { return listingTexts().line(7).trimmedStr(); };
+
+    // job 1 in a French system: line 7 takes its variant, line 196
+    restoreLoadedListingTexts();
+    exchangeHeadings(french);
+    EXPECT_EQ(line7(), "ZERO-196");
+    ASSERT_TRUE(loadJobListingTexts(std::span<char>(home.data(), home.size()), 0, loaded, french));
+    EXPECT_EQ(line7(), "ZERO-196");  // the same language: nothing reloaded
+    // job 2 in CH
+    restoreLoadedListingTexts();
+    exchangeHeadings(swiss);
+    EXPECT_EQ(line7(), "ZERO-7");
+    EXPECT_FALSE(listingTexts().headingsExchanged);
+    // job 3: French and listing language 1
+    restoreLoadedListingTexts();
+    exchangeHeadings(french);
+    ASSERT_TRUE(loadJobListingTexts(std::span<char>(home.data(), home.size()), 1, loaded, french));
+    EXPECT_EQ(loaded, -1);
+    EXPECT_EQ(line7(), "ONE-196");
+    EXPECT_EQ(listingTexts().line(196).trimmedStr(), "ONE-196");
+    // job 4: CH, language 1 again: loaded anew, without the exchange
+    restoreLoadedListingTexts();
+    EXPECT_EQ(line7(), "ONE-7");
+    ASSERT_TRUE(loadJobListingTexts(std::span<char>(home.data(), home.size()), 1, loaded, swiss));
+    EXPECT_EQ(line7(), "ONE-7");
+    EXPECT_FALSE(listingTexts().headingsExchanged);
+    // a language without its file ends the run
+    EXPECT_FALSE(loadJobListingTexts(std::span<char>(home.data(), home.size()), 2, loaded, swiss));
+    listingTexts().reset();
     unitNumbers().reset();
 }
 

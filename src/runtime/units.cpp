@@ -25,6 +25,9 @@ struct Unit {
     bool lineOpen = false;   // writeText left a line without its end
     LastOp lastOp = LastOp::None;
     std::vector<long> recordStarts;  // offsets of the records passed, for backspace
+    long position = 0;               // byte offset of the sequential position
+    char* lineBuffer = nullptr;      // the reader's buffer, grown as needed
+    std::size_t lineCapacity = 0;
 };
 
 struct Table {
@@ -79,6 +82,14 @@ void cutAfterWrite(Unit& u) {
 }
 
 const char* lineEnd(const Unit& u) { return u.standard ? "\n" : "\r\n"; }
+
+// Ends the line that a text without line end left open.
+void finishOpenLine(Unit& u, std::FILE* f) {
+    if (!u.lineOpen) return;
+    std::fputs(lineEnd(u), f);
+    u.position += 2;
+    u.lineOpen = false;
+}
 
 }  // namespace
 
@@ -153,9 +164,10 @@ void close(int unit, CloseStatus status) {
         std::fflush(streamOf(unit, u));
         return;
     }
-    if (u.lineOpen) std::fputs(lineEnd(u), u.file);
+    finishOpenLine(u, u.file);
     cutAfterWrite(u);
     std::fclose(u.file);
+    std::free(u.lineBuffer);
     if (status == CloseStatus::Delete && !u.scratch) std::remove(u.path.c_str());
     units.erase(it);
 }
@@ -179,9 +191,10 @@ void writeRecord(int unit, std::string_view record) {
     std::FILE* f = streamOf(unit, *u);
     if (f == nullptr) return;
     switchTo(f, *u, LastOp::Write);
-    if (!u->standard && !u->lineOpen) u->recordStarts.push_back(std::ftell(f));
+    if (!u->standard && !u->lineOpen) u->recordStarts.push_back(u->position);
     if (!record.empty()) std::fwrite(record.data(), 1, record.size(), f);
     std::fputs(lineEnd(*u), f);
+    u->position += static_cast<long>(record.size()) + 2;
     u->lineOpen = false;
     if (u->standard) std::fflush(f);
 }
@@ -192,18 +205,17 @@ void writeText(int unit, std::string_view text) {
     std::FILE* f = streamOf(unit, *u);
     if (f == nullptr) return;
     switchTo(f, *u, LastOp::Write);
-    if (!u->standard && !u->lineOpen) u->recordStarts.push_back(std::ftell(f));
+    if (!u->standard && !u->lineOpen) u->recordStarts.push_back(u->position);
     if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
+    u->position += static_cast<long>(text.size());
     u->lineOpen = true;
     if (u->standard) std::fflush(f);
 }
 
 void endOpenLine(int unit) {
     Unit* u = findUnit(unit);
-    if (u == nullptr || !u->lineOpen) return;
-    std::FILE* f = streamOf(unit, *u);
-    std::fputs(lineEnd(*u), f);
-    u->lineOpen = false;
+    if (u == nullptr) return;
+    finishOpenLine(*u, streamOf(unit, *u));
 }
 
 ReadResult readRecord(int unit, std::string& record) {
@@ -213,15 +225,14 @@ ReadResult readRecord(int unit, std::string& record) {
     std::FILE* f = streamOf(unit, *u);
     if (f == nullptr || u->action == Action::Write) return ReadResult::Error;
     switchTo(f, *u, LastOp::Read);
-    const long start = u->standard ? -1 : std::ftell(f);
-    int c = std::getc(f);
-    if (c == EOF) return std::ferror(f) ? ReadResult::Error : ReadResult::End;
-    while (c != EOF && c != '\n') {
-        record.push_back(static_cast<char>(c));
-        c = std::getc(f);
-    }
-    if (c == EOF && std::ferror(f)) return ReadResult::Error;
-    if (!record.empty() && record.back() == '\r') record.pop_back();
+    const long start = u->position;
+    const ssize_t n = ::getline(&u->lineBuffer, &u->lineCapacity, f);
+    if (n < 0) return std::ferror(f) ? ReadResult::Error : ReadResult::End;
+    u->position += static_cast<long>(n);
+    std::size_t length = static_cast<std::size_t>(n);
+    if (length > 0 && u->lineBuffer[length - 1] == '\n') --length;
+    if (length > 0 && u->lineBuffer[length - 1] == '\r') --length;
+    record.assign(u->lineBuffer, length);
     if (!u->standard) u->recordStarts.push_back(start);
     return ReadResult::Ok;
 }
@@ -229,10 +240,7 @@ ReadResult readRecord(int unit, std::string& record) {
 void endFile(int unit) {
     Unit* u = findUnit(unit);
     if (u == nullptr || u->standard || u->file == nullptr) return;
-    if (u->lineOpen) {
-        std::fputs(lineEnd(*u), u->file);
-        u->lineOpen = false;
-    }
+    finishOpenLine(*u, u->file);
     std::fflush(u->file);
     const long pos = std::ftell(u->file);
     if (pos >= 0 && ftruncate(fileno(u->file), pos) != 0) {
@@ -244,12 +252,10 @@ void endFile(int unit) {
 void rewind(int unit) {
     Unit* u = findUnit(unit);
     if (u == nullptr || u->standard || u->file == nullptr) return;
-    if (u->lineOpen) {
-        std::fputs(lineEnd(*u), u->file);
-        u->lineOpen = false;
-    }
+    finishOpenLine(*u, u->file);
     cutAfterWrite(*u);
     std::fseek(u->file, 0, SEEK_SET);
+    u->position = 0;
     u->recordStarts.clear();
     u->lastOp = LastOp::None;
 }
@@ -257,14 +263,12 @@ void rewind(int unit) {
 void backspace(int unit) {
     Unit* u = findUnit(unit);
     if (u == nullptr || u->standard || u->file == nullptr || u->recordStarts.empty()) return;
-    if (u->lineOpen) {
-        std::fputs(lineEnd(*u), u->file);
-        u->lineOpen = false;
-    }
+    finishOpenLine(*u, u->file);
     cutAfterWrite(*u);
     const long start = u->recordStarts.back();
     u->recordStarts.pop_back();
     std::fseek(u->file, start, SEEK_SET);
+    u->position = start;
     u->lastOp = LastOp::None;
 }
 

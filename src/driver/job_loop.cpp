@@ -86,7 +86,8 @@ private:
         if (cp.CoordSystem == "QQ") return JobEnd::LeaveLoop;
         state.addJobSwitches(cp.ResultFileSwitch, cp.MatrixDumpSwitch, cp.GraphicsSwitch);
 
-        if (!loadJobListingTexts(std::span<char>(state.listingTextHome.data(), state.listingTextHome.size()), cp.ListingLanguage, state.loadedLanguage, cp.CoordSystem))
+        const std::span<char> textHome(state.listingTextHome.data(), state.listingTextHome.size());
+        if (!loadJobListingTexts(textHome, cp.ListingLanguage, state.loadedLanguage, cp.CoordSystem))
             return JobEnd::EndRunEarly;
 
         const std::array<int, 8> now = GETDATIM();

@@ -161,8 +161,7 @@ void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, con
 }
 
 MatrixReservation reserveJobMatrix(long long unknowns, long long& size, int& startIndex) {
-    // A number the specification leaves free: a job whose normal matrix
-    // does not fit the store.
+    // The message of a job whose normal matrix does not fit the store.
     constexpr int kTooManyUnknowns = 1041;
     if (unknowns > capacityLimits().MaxUnknowns) {
         RunState& rs = runState();

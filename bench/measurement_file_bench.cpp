@@ -4,6 +4,8 @@
 // of 5000 points each, where every point of every epoch is an epoch copy.
 #include <benchmark/benchmark.h>
 
+#include "driver/job_tables.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,30 +41,10 @@ std::string scratch(const std::string& name) {
 std::string name(int i) { return "PT" + std::to_string(i); }
 
 // The tables of one job, as the main routine owns them.
-struct Job {
-    JobTitle title;
-    ParameterGroupTable groups;
-    AccuracyGroupTable accuracy;
-    PointTable points;
-    PointLists lists;
-    PointPairLists pairs;
-    EpochTable epochs;
-    StationTable stations;
-    ObservationTable observations;
-    LTypeTable lTypes;
-    SystematicParameters parameters;
+struct Job : JobTables {
     int jobStatus = 3;
 
-    Job() {
-        const CapacityLimits& caps = capacityLimits();
-        lists.allocate(caps);
-        pairs.allocate(caps.MaxPoints);
-        epochs.allocate(caps.MaxEpochs);
-        stations.allocate(caps.MaxStations);
-        observations.allocate(caps.MaxObservations);
-        lTypes.allocate(caps.MaxLTypeRows);
-        parameters.allocate(caps);
-    }
+    Job() { allocate(capacityLimits()); }
 
     void openRunFile(const std::string& path) {
         units::close(unitNumbers().runFile);
@@ -76,11 +58,12 @@ struct Job {
         runState().reset();
         controlParameters().reset();
         parameterCounts().reset();
-        RDCTLCARD(title, groups, accuracy, points, jobStatus);
-        RDPTCARD(points, lists, pairs, epochs, stations, observations, accuracy, jobStatus);
+        RDCTLCARD(title, parameterGroups, accuracyGroups, points, jobStatus);
+        RDPTCARD(points, lists, pairs, epochs, stations, observations, accuracyGroups, jobStatus);
     }
     MeasurementFileCounts measurements() {
-        return RDMESFILE(points, lists, pairs, epochs, stations, observations, lTypes, groups, accuracy, parameters);
+        return RDMESFILE(points, lists, pairs, epochs, stations, observations, lTypes, parameterGroups,
+                         accuracyGroups, parameters);
     }
 };
 

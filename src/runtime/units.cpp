@@ -14,6 +14,31 @@ namespace {
 
 enum class LastOp { None, Read, Write };
 
+// The buffer a reader's getline grows; freed with its unit.
+struct LineBuffer {
+    char* data = nullptr;
+    std::size_t capacity = 0;
+
+    LineBuffer() = default;
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+    LineBuffer(LineBuffer&& o) noexcept : data(o.data), capacity(o.capacity) {
+        o.data = nullptr;
+        o.capacity = 0;
+    }
+    LineBuffer& operator=(LineBuffer&& o) noexcept {
+        if (this != &o) {
+            std::free(data);
+            data = o.data;
+            capacity = o.capacity;
+            o.data = nullptr;
+            o.capacity = 0;
+        }
+        return *this;
+    }
+    ~LineBuffer() { std::free(data); }
+};
+
 struct Unit {
     std::FILE* file = nullptr;
     std::string path;
@@ -26,8 +51,7 @@ struct Unit {
     LastOp lastOp = LastOp::None;
     std::vector<long> recordStarts;  // offsets of the records passed, for backspace
     long position = 0;               // byte offset of the sequential position
-    char* lineBuffer = nullptr;      // the reader's buffer, grown as needed
-    std::size_t lineCapacity = 0;
+    LineBuffer line;                 // the reader's buffer, grown as needed
 };
 
 struct Table {
@@ -167,7 +191,6 @@ void close(int unit, CloseStatus status) {
     finishOpenLine(u, u.file);
     cutAfterWrite(u);
     std::fclose(u.file);
-    std::free(u.lineBuffer);
     if (status == CloseStatus::Delete && !u.scratch) std::remove(u.path.c_str());
     units.erase(it);
 }
@@ -226,13 +249,13 @@ ReadResult readRecord(int unit, std::string& record) {
     if (f == nullptr || u->action == Action::Write) return ReadResult::Error;
     switchTo(f, *u, LastOp::Read);
     const long start = u->position;
-    const ssize_t n = ::getline(&u->lineBuffer, &u->lineCapacity, f);
+    const ssize_t n = ::getline(&u->line.data, &u->line.capacity, f);
     if (n < 0) return std::ferror(f) ? ReadResult::Error : ReadResult::End;
     u->position += static_cast<long>(n);
     std::size_t length = static_cast<std::size_t>(n);
-    if (length > 0 && u->lineBuffer[length - 1] == '\n') --length;
-    if (length > 0 && u->lineBuffer[length - 1] == '\r') --length;
-    record.assign(u->lineBuffer, length);
+    if (length > 0 && u->line.data[length - 1] == '\n') --length;
+    if (length > 0 && u->line.data[length - 1] == '\r') --length;
+    record.assign(u->line.data, length);
     if (!u->standard) u->recordStarts.push_back(start);
     return ReadResult::Ok;
 }

@@ -83,7 +83,12 @@ private:
 
         if (!RDCTLCARD(t_.title, t_.parameterGroups, t_.accuracyGroups, t_.points, state.jobStatus))
             return JobEnd::LeaveLoop;  // the run file ended before the job's first card
-        if (cp.CoordSystem == "QQ") return JobEnd::LeaveLoop;
+        if (cp.CoordSystem == "QQ") {
+            // The code ends the run, but its cards have set the graphics
+            // switch afresh: the run's last value decides about the file.
+            state.graphicsSwitch = cp.GraphicsSwitch;
+            return JobEnd::LeaveLoop;
+        }
         state.addJobSwitches(cp.ResultFileSwitch, cp.MatrixDumpSwitch, cp.GraphicsSwitch);
 
         const std::span<char> textHome(state.listingTextHome.data(), state.listingTextHome.size());

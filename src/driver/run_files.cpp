@@ -175,10 +175,11 @@ FileSetResult OPENFILES(const UnitNumbers& u, RunFileNames& names) {
     }
     const bool ofLine = line.sub(1, 2) == "OF";
 
-    // No output may be opened on a file of the run's input, nor on another
-    // output of the set: that would destroy the input or mix two outputs.
+    // No output may be opened on a file of the run's input, nor on the log
+    // or another output of the set: that would destroy the input or mix two
+    // outputs.
     std::vector<std::string> taken{runName, trimmedName(names.coordinateFile.view()),
-                                   trimmedName(names.measurementFile.view())};
+                                   trimmedName(names.measurementFile.view()), trimmedName(names.logFile.view())};
     auto collides = [&](const std::string& name) {
         for (const std::string& t : taken)
             if (sameFileName(name, t)) return true;

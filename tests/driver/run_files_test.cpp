@@ -130,6 +130,19 @@ TEST_F(OpenFilesTest, OutputsNeverReplaceAnInputOrAnotherOutput) {
     EXPECT_NE(l.find(" IOSTAT=    -1 - file cannot be opened:           a.prn"), std::string::npos);
 }
 
+TEST_F(OpenFilesTest, OutputsNeverReplaceTheLogFile) {
+    spit("run.dat", "OF run.log a.res ./run.log\n");
+    runFileNames().runFile = "run.dat";
+    runFileNames().logFile = "run.log";
+    // the listing and the graphics file would be the log of the run
+    ASSERT_EQ(open("b.prn\nb.ipl\n"), FileSetResult::Opened);
+    EXPECT_EQ(runFileNames().listing.trimmed(), "b.prn");
+    EXPECT_EQ(runFileNames().graphics.trimmed(), "b.ipl");
+    // the log keeps every line of the run; a prompt leaves its line open
+    EXPECT_EQ(log(), " IOSTAT=    -1 - file cannot be opened:           run.log\r\nListing [run.log] :"
+                     " IOSTAT=    -1 - file cannot be opened:           ./run.log\r\nGraphics [./run.log] :\r\n");
+}
+
 TEST_F(OpenFilesTest, EndOfInputAtAPromptIsReported) {
     spit("run.dat", "title only\n");
     runFileNames().runFile = "run.dat";

@@ -22,7 +22,6 @@ struct MainRoutineState {
     int loadedLanguage = 0;       // listing-text language loaded; -1 after the first reload
     int listingLanguage = 0;      // listing-text language number of the current job
     int graphicsSwitch = 0;       // the last job's graphics switch (card 14 PLOT)
-    bool fileSetOpened = false;   // OPENFILES went through
 
     // A job's control cards have been read: its result-file and matrix-dump
     // switches add to the run's sums; its graphics switch replaces the last.

@@ -154,7 +154,6 @@ bool startRun(CommandLineState& cl) {
         state.matrixKeepSum = 0;
         return false;
     }
-    state.fileSetOpened = true;
     state.loadedLanguage = 0;
     if (!logMode()) {
         const CapacityLimits& cap = capacityLimits();

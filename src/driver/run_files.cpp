@@ -84,7 +84,9 @@ std::string openErrorLine(int status, std::string_view name, std::size_t length)
     std::string line = " IOSTAT=" + fmt::writeRecord("(I6)", {status});
     line += textTable().entry(130).view().substr(0, 36);
     line += trimRight(name);
-    if (line.size() > length) line.resize(length);
+    // A field of its own length: cut, or padded with blanks, so that a log
+    // receives the first 79 characters of it as they stand.
+    line.resize(length, ' ');
     return line;
 }
 

@@ -17,6 +17,13 @@ namespace {
 using test::slurp;
 using test::spit;
 
+// The open-error line as the log receives it: the first 79 characters of
+// its 160-character field, trailing blanks included.
+std::string openErrorInLog(std::string line) {
+    line.resize(79, ' ');
+    return line;
+}
+
 class OpenFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,7 +94,7 @@ TEST_F(OpenFilesTest, MissingMeasurementFileEndsBeforeAnyOutput) {
     EXPECT_EQ(open(""), FileSetResult::InputMissing);
     EXPECT_FALSE(units::fileExists("a.prn"));
     EXPECT_FALSE(units::fileExists("A_MAT"));
-    EXPECT_EQ(log(), " IOSTAT=     2 - file cannot be opened:           a.mes\r\n");
+    EXPECT_EQ(log(), openErrorInLog(" IOSTAT=     2 - file cannot be opened:           a.mes") + "\r\n");
 }
 
 TEST_F(OpenFilesTest, WithoutIfLineTheOfLineIsTheFirst) {
@@ -98,7 +105,7 @@ TEST_F(OpenFilesTest, WithoutIfLineTheOfLineIsTheFirst) {
     EXPECT_TRUE(runFileNames().coordinateFile.blank());
     EXPECT_EQ(runFileNames().graphics.trimmed(), "new.ipl");
     // the blank name cannot be opened; the prompt shows it as one blank
-    EXPECT_EQ(log(), " IOSTAT=     2 - file cannot be opened:           \r\nGraphics [ ] :\r\n");
+    EXPECT_EQ(log(), openErrorInLog(" IOSTAT=     2 - file cannot be opened:           ") + "\r\nGraphics [ ] :\r\n");
 }
 
 TEST_F(OpenFilesTest, UnopenableListingIsAskedForAndTheOthersComeFromTheLine) {
@@ -108,7 +115,8 @@ TEST_F(OpenFilesTest, UnopenableListingIsAskedForAndTheOthersComeFromTheLine) {
     EXPECT_EQ(runFileNames().listing.trimmed(), "b.prn");
     EXPECT_EQ(runFileNames().resultFile.trimmed(), "a.res");
     EXPECT_EQ(runFileNames().graphics.trimmed(), "a.ipl");
-    EXPECT_EQ(log(), " IOSTAT=     2 - file cannot be opened:           no/such/dir/a.prn\r\nListing [no/such/dir/a.prn] :\r\n");
+    EXPECT_EQ(log(), openErrorInLog(" IOSTAT=     2 - file cannot be opened:           no/such/dir/a.prn") +
+                         "\r\nListing [no/such/dir/a.prn] :\r\n");
 }
 
 TEST_F(OpenFilesTest, OutputsNeverReplaceAnInputOrAnotherOutput) {
@@ -139,8 +147,10 @@ TEST_F(OpenFilesTest, OutputsNeverReplaceTheLogFile) {
     EXPECT_EQ(runFileNames().listing.trimmed(), "b.prn");
     EXPECT_EQ(runFileNames().graphics.trimmed(), "b.ipl");
     // the log keeps every line of the run; a prompt leaves its line open
-    EXPECT_EQ(log(), " IOSTAT=    -1 - file cannot be opened:           run.log\r\nListing [run.log] :"
-                     " IOSTAT=    -1 - file cannot be opened:           ./run.log\r\nGraphics [./run.log] :\r\n");
+    EXPECT_EQ(log(), openErrorInLog(" IOSTAT=    -1 - file cannot be opened:           run.log") +
+                         "\r\nListing [run.log] :" +
+                         openErrorInLog(" IOSTAT=    -1 - file cannot be opened:           ./run.log") +
+                         "\r\nGraphics [./run.log] :\r\n");
 }
 
 TEST_F(OpenFilesTest, EndOfInputAtAPromptIsReported) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "driver/console.h"
 #include "driver/end_of_run.h"
@@ -22,6 +23,7 @@
 #include "runtime/format.h"
 #include "runtime/program_stop.h"
 #include "runtime/units.h"
+#include "runtime/user_records.h"
 #include "xmlout/xml_file.h"
 #include "xmlout/xml_writer.h"
 
@@ -80,6 +82,26 @@ std::string fileName(const Text<512>& field) {
     return std::string(field.view().substr(0, static_cast<std::size_t>(TRIMLEN(field.view()))));
 }
 
+// The coordinate and measurement files that the IF lines of the run file
+// name (an IF line may head every job).
+std::vector<std::string> inputsOfRunFile(const std::string& runFile) {
+    std::vector<std::string> inputs;
+    const int unit = unitNumbers().runFile;
+    if (units::open(unit, {runFile, units::OpenStatus::Old, units::Action::Read}) != 0) return inputs;
+    std::string record;
+    while (units::readRecord(unit, record) == units::ReadResult::Ok) {
+        cleanUserRecord(record);
+        if (record.compare(0, 2, "IF") != 0) continue;
+        for (int w = 1; w <= 2; ++w) {
+            Text<512> name;
+            CPYWORDS(name, 1, 512, record, 3, w);
+            if (!name.blank()) inputs.push_back(fileName(name));
+        }
+    }
+    units::close(unit, units::CloseStatus::Keep);
+    return inputs;
+}
+
 void openLogFile(CommandLineState& cl) {
     RunFileNames& names = runFileNames();
     names.logFile = wordBehind(cl.commandLine.view(), cl.logPos);
@@ -93,6 +115,12 @@ void openLogFile(CommandLineState& cl) {
         if (units::sameFile(log, run)) {
             unitNumbers().log = unitNumbers().screen;
             commandLineError(" **** Error: -l argument: log file is the dat-file: " + log);
+        }
+        for (const std::string& input : inputsOfRunFile(run)) {
+            if (units::sameFile(log, input)) {
+                unitNumbers().log = unitNumbers().screen;
+                commandLineError(" **** Error: -l argument: log file is an input of the run: " + log);
+            }
         }
     }
     if (log.empty() || units::open(kLogUnit, {log, units::OpenStatus::Unknown, units::Action::Write}) != 0) {

@@ -151,3 +151,23 @@ TEST(RunStart, MissingHeaderTextEndsTheRunWithStatusTwo) {
 
 }  // namespace
 }  // namespace zelo
+
+namespace zelo {
+namespace {
+
+// The log is emptied when it is opened, before the run file is read: a log
+// named like a coordinate or measurement file of any job is refused.
+TEST(CommandLine, ALogNamedLikeAnInputOfTheRunIsRefused) {
+    ScratchDir dir;
+    spit(dir.file("run.dat"), "IF a.koo a.mes\nOF a.prn a.res a.ipl\n00 T\n94\nIF b.koo b.mes\n");
+    for (const char* f : {"a.koo", "a.mes", "b.koo", "b.mes"}) spit(dir.file(f), std::string("keep ") + f + "\n");
+    for (const char* f : {"a.mes", "b.koo"}) {
+        const auto r = runZelo(dir.path(), {"-f", "run.dat", "-l", f});
+        EXPECT_EQ(r.status, 1) << f;
+        EXPECT_NE(r.out.find("**** Error: -l argument: log file is an input of the run: "), std::string::npos) << r.out;
+        EXPECT_EQ(slurp(dir.file(f)), std::string("keep ") + f + "\n");
+    }
+}
+
+}  // namespace
+}  // namespace zelo

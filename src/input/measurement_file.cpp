@@ -393,8 +393,10 @@ private:
             session.put(15, "++00+000");
             stations_.sessionText[r] = session;
             stations_.stationPoint[r] = copies_.firstRow();
-        } else if (isOneOf(type, {"YY", "DY", "EE", "DE"}) || isOneOf(closed.type, {"ST", "SL"}) || k == 1 ||
-                   closed.session) {
+        } else if (isOneOf(type, {"YY", "DY", "EE", "DE"}) || isOneOf(closed.type, {"ST", "SL"}) ||
+                   closed.type.blank() || k == 1 || closed.session) {
+            // A blank type is the set of a station record whose point is
+            // missing: it is still a station record's set, as "ST" is.
             stations_.stationPoint[r] = copies_.firstRow();
         } else {
             stations_.stationPoint[r] = closed.stationPoint;

@@ -184,9 +184,10 @@ double sexagesimalDegreesToGon5(double value) {
     const double f = value - d;
     double m = std::trunc(100.0 * f);
     double s = (100.0 * f - m) * 100.0;
-    if (s > 99.0) {
-        // A whole minute written as 59.99999...: the next minute.
-        m += 1.0;
+    if (std::abs(s) > 99.0) {
+        // A whole minute written as 59.99999...: the next minute (for a
+        // negative angle the next one down).
+        m += s > 0.0 ? 1.0 : -1.0;
         s = 0.0;
     }
     return (d + m / 60.0 + s / 3600.0) * 400.0 / 360.0 * 1.0e5;

@@ -153,6 +153,28 @@ TEST_F(MeasurementFileTest, MissingStationPoint) {
     EXPECT_EQ(targets(1), std::vector<std::string>{"T1"});
 }
 
+// Behind a station whose point is missing, the records that need no
+// station open sets at the origin whatever their order (x before y, a
+// height), and their targets count the observations.
+TEST_F(MeasurementFileTest, MissingStationPointBehindAnotherSet) {
+    for (const char* first : {"YY", "XX"}) {
+        SCOPED_TRACE(first);
+        prepare();
+        parameterCounts().reset();
+        const char* second = std::string_view(first) == "YY" ? "XX" : "YY";
+        job(kPoints, {"94"},
+            {st("S1"), obs("RI", "T1"), st("NOSUCH"), obs(first, "T2"), obs(second, "T2"), obs("HH", "T3")});
+        expectMessages({});
+        ASSERT_EQ(runState().stationCount, 3);
+        EXPECT_EQ(type(2), "YY");
+        EXPECT_EQ(stations.stationPoint[2], 1);
+        EXPECT_EQ(type(3), "HH");
+        EXPECT_EQ(stations.stationPoint[3], 1);
+        EXPECT_EQ(points.positionObsCount[static_cast<std::size_t>(row("T2"))], 2);
+        EXPECT_EQ(points.heightObsCount[static_cast<std::size_t>(row("T3"))], 1);
+    }
+}
+
 TEST_F(MeasurementFileTest, MissingStationPointAtTheEnd) {
     job(kPoints, {"94"}, {st("S1"), obs("RI", "T1"), st("NOSUCH"), st("NOSUCH")});
     expectMessages({});

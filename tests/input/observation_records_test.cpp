@@ -113,6 +113,8 @@ const RecordCase kRecordCases[] = {
      {0, 0, 0, 0, 0, 0}, "BOOK1"},
     {"SexagesimalHeightAngle", kStation, obs("HA", "T1", "12.35"), "HW", kRa1235, 0, 7, 0, 1.55f, 0, 0, 0,
      {0, 0, 0, 0, 0, 0}, "HA -> HW"},
+    {"NegativeSexagesimalHeightAngle", kStation, obs("HA", "T1", "-12.35"), "HW", -kRa1235, 0, 7, 0, 1.55f, 0, 0, 0,
+     {0, 0, 0, 0, 0, 0}, "HA -> HW"},
     {"ZenithDistanceBelow200", kStation, obs("ZD", "T1", "95.0"), "HW", 500000.0, 0, 7, 0, 1.55f, 0, 0, 0,
      {0, 0, 0, 0, 0, 0}, "ZD -> HW"},
     {"ZenithDistanceAbove200", kStation, obs("ZD", "T1", "305.0"), "HW", 500000.0, 0, 7, 0, 1.55f, 0, 0, 0,
@@ -472,6 +474,13 @@ TEST(SexagesimalDegrees, WholeMinuteWrittenWithARoundingError) {
     EXPECT_NEAR(sexagesimalDegreesToGon5(12.3000), 1388888.8888888, 1e-4);
     EXPECT_NEAR(sexagesimalDegreesToGon5(90.0), 10000000.0, 1e-6);
     EXPECT_NEAR(sexagesimalDegreesToGon5(45.3015), (45.0 + 30.0 / 60.0 + 15.0 / 3600.0) / 0.9 * 1e5, 1e-3);
+}
+
+TEST(SexagesimalDegrees, NegativeAnglesMirrorThePositiveOnes) {
+    // A depression angle of -12 degrees 35 minutes: its seconds come out
+    // just under -100 and stand for the whole minute too.
+    for (double v : {12.35, 12.3000, 2.35, 45.3015, 0.5959, 7.1})
+        EXPECT_NEAR(sexagesimalDegreesToGon5(-v), -sexagesimalDegreesToGon5(v), 1e-6) << v;
 }
 
 }  // namespace

@@ -43,9 +43,14 @@ public:
             for (int d : byNumber[static_cast<std::size_t>(s)]) {
                 if (d < 10) {
                     record(digitForm_, {base + s, d});
-                } else {
+                } else if (d > 32 && d < 127) {
                     const char c = static_cast<char>(d);
                     record(charForm_, {base + s, std::string_view(&c, 1)});
+                } else {
+                    // A designator given as a number that is no printable
+                    // character (an azimuth link of 10 to 999) is shown as
+                    // its number: its code would break the line.
+                    record(numberForm_, {base + s, d});
                 }
             }
         }
@@ -55,6 +60,7 @@ private:
     int unit_;
     const fmt::Format& digitForm_ = fmt::formatCache("(I6,1X,I2)");
     const fmt::Format& charForm_ = fmt::formatCache("(I6,1X,A2)");
+    const fmt::Format& numberForm_ = fmt::formatCache("(I6,1X,I3)");
 };
 
 }  // namespace

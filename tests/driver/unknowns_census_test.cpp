@@ -102,3 +102,23 @@ TEST_F(CensusTest, ASecondJobReplacesTheFile) {
 
 }  // namespace
 }  // namespace zelo
+
+namespace zelo {
+namespace {
+
+// A designator whose code is no printable character is shown as its number.
+TEST_F(CensusTest, DesignatorsThatAreNoCharactersShowTheirNumber) {
+    ParameterCounts& c = parameterCounts();
+    c.azOrientCount = 3;
+    parameters_.azOrientPosition[10] = 1;   // would be a line feed
+    parameters_.azOrientPosition[200] = 2;  // beyond ASCII
+    parameters_.azOrientPosition[90] = 3;   // Z
+    ASSERT_TRUE(WRUNBL(points_, lists_, parameters_, c));
+    const std::string file = test::slurp("UNBL.txt");
+    EXPECT_NE(file.find("F) Orientierungen Azimute\r\n           3\r\n     1  10\r\n     2 200\r\n     3  Z\r\n"),
+              std::string::npos)
+        << file;
+}
+
+}  // namespace
+}  // namespace zelo

@@ -208,21 +208,9 @@ void flushAll() {
     }
 }
 
-void writeRecord(int unit, std::string_view record) {
-    Unit* u = findUnit(unit);
-    if (u == nullptr) return;
-    std::FILE* f = streamOf(unit, *u);
-    if (f == nullptr) return;
-    switchTo(f, *u, LastOp::Write);
-    if (!u->standard && !u->lineOpen) u->recordStarts.push_back(u->position);
-    if (!record.empty()) std::fwrite(record.data(), 1, record.size(), f);
-    std::fputs(lineEnd(*u), f);
-    u->position += static_cast<long>(record.size()) + 2;
-    u->lineOpen = false;
-    if (u->standard) std::fflush(f);
-}
-
-void writeText(int unit, std::string_view text) {
+namespace {
+// Writes text on the unit's current line; endLine ends that line.
+void writeOnLine(int unit, std::string_view text, bool endLine) {
     Unit* u = findUnit(unit);
     if (u == nullptr) return;
     std::FILE* f = streamOf(unit, *u);
@@ -232,8 +220,14 @@ void writeText(int unit, std::string_view text) {
     if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
     u->position += static_cast<long>(text.size());
     u->lineOpen = true;
+    if (endLine) finishOpenLine(*u, f);
     if (u->standard) std::fflush(f);
 }
+}  // namespace
+
+void writeRecord(int unit, std::string_view record) { writeOnLine(unit, record, true); }
+
+void writeText(int unit, std::string_view text) { writeOnLine(unit, text, false); }
 
 void endOpenLine(int unit) {
     Unit* u = findUnit(unit);

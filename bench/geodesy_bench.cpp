@@ -2,9 +2,9 @@
 // distance reduction, the adjustments and the listings.
 #include <benchmark/benchmark.h>
 
-#include "adjust/distributions.h"
-#include "adjust/line_geometry.h"
-#include "adjust/projections.h"
+#include "geodesy/distributions.h"
+#include "geodesy/line_geometry.h"
+#include "geodesy/projections.h"
 
 namespace {
 

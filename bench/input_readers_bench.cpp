@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "common/console.h"
+#include "common/run_state.h"
 #include "input/control_parameters.h"
 #include "input/coordinate_file.h"
 #include "input/point_table.h"

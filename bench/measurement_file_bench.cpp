@@ -12,8 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "common/console.h"
+#include "common/run_state.h"
 #include "input/control_cards.h"
 #include "input/control_parameters.h"
 #include "input/epoch_table.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "common/run_state.h"
 
 namespace zelo {
 

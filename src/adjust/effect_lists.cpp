@@ -1,12 +1,15 @@
 #include "adjust/effect_lists.h"
 
-#include "driver/console.h"
-#include "driver/job_steps.h"
+#include "common/console.h"
+#include "runtime/format.h"
+#include "runtime/units.h"
 #include "driver/job_tables.h"
-#include "driver/normal_store.h"
+#include "adjust/normal_matrix.h"
 #include "input/control_parameters.h"
 
 namespace zelo {
+
+void writeGraphicsEnd(int unit) { units::writeRecord(unit, fmt::writeRecord("(56X,'ENDE')", {})); }
 
 namespace {
 // The effects themselves are not computed yet; the part's graphics records

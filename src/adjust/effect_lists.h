@@ -8,6 +8,9 @@ namespace zelo {
 struct JobTables;
 struct NormalMatrixStore;
 
+// The line that ends a part's graphics records: 56 blanks and "ENDE".
+void writeGraphicsEnd(int unit);
+
 void WREFFPLAN(JobTables& tables, NormalMatrixStore& matrix, int startIndex);
 void WREFFALTI(JobTables& tables, NormalMatrixStore& matrix, int startIndex);
 

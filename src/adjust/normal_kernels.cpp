@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "adjust/normal_matrix.h"
-#include "driver/messages.h"
-#include "driver/run_state.h"
-#include "driver/console.h"
-#include "driver/text_messages.h"
+#include "common/messages.h"
+#include "common/run_state.h"
+#include "common/console.h"
+#include "common/text_messages.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
 

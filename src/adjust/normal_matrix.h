@@ -15,11 +15,12 @@
 #include <cstdint>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace zelo {
 
-// Entries a job with u unknowns uses: (u+1)(u+2)/2.
-constexpr std::int64_t normalMatrixLength(std::int64_t u) { return (u + 1) * (u + 2) / 2; }
+// Entries a job with u unknowns uses: (u+1)(u+2)/2; none for a negative u.
+constexpr std::int64_t normalMatrixLength(std::int64_t u) { return u < 0 ? 0 : (u + 1) * (u + 2) / 2; }
 
 // Position of element (r, c), r <= c, of the bordered matrix.
 constexpr std::int64_t packedPosition(std::int64_t r, std::int64_t c) { return c * (c - 1) / 2 + r; }
@@ -43,5 +44,24 @@ inline float& packedEntry(std::span<float> matrix, std::int64_t q) {
 inline float packedValue(std::span<const float> matrix, std::int64_t q) {
     return matrix[static_cast<std::size_t>(q - 1)];
 }
+
+// The store of the packed normal matrix. A job reserves (u+1)(u+2)/2
+// single-precision elements for u unknowns; the store is allocated to the
+// size the job asks for, not to the capacity of every run.
+struct NormalMatrixStore {
+    std::vector<float> elements;  // elements[0] is unused: positions are 1-based
+    long long reserved = 0;       // elements reserved by the current job
+    int startIndex = 0;           // 1-based position where the job's matrix starts
+
+    float* base() { return elements.data(); }  // base()[startIndex] is the first element
+    void reset() { *this = NormalMatrixStore{}; }
+};
+NormalMatrixStore& normalMatrixStore();
+
+// Reserves elementCount elements (zeroed) and hands out the start index 1.
+// False when the count exceeds the store's capacity or cannot be allocated.
+bool ALLOCNORM(NormalMatrixStore& store, long long elementCount, int& startIndex);
+// Releases the job's reservation; the memory is kept for the next job.
+bool FREENORM(NormalMatrixStore& store, long long elementCount, int& startIndex);
 
 }  // namespace zelo

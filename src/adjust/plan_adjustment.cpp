@@ -1,7 +1,7 @@
 #include "adjust/plan_adjustment.h"
 
 #include "driver/job_tables.h"
-#include "driver/normal_store.h"
+#include "adjust/normal_matrix.h"
 
 namespace zelo {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/console.h"
+#include "common/console.h"
 #include "driver/main_routine.h"
-#include "driver/run_state.h"
-#include "driver/words.h"
-#include "options/language_file.h"
+#include "common/run_state.h"
+#include "common/words.h"
+#include "common/text_table.h"
 #include "runtime/format.h"
 #include "runtime/units.h"
 #include "xmlout/xml_file.h"

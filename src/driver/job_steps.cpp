@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "adjust/coordinate_systems.h"
-#include "driver/console.h"
-#include "driver/messages.h"
-#include "driver/normal_store.h"
+#include "geodesy/coordinate_systems.h"
+#include "common/console.h"
+#include "common/messages.h"
+#include "adjust/normal_matrix.h"
 #include "driver/run_files.h"
-#include "driver/run_state.h"
-#include "driver/text_messages.h"
-#include "driver/words.h"
+#include "common/run_state.h"
+#include "common/text_messages.h"
+#include "common/words.h"
 #include "input/control_cards.h"
 #include "input/control_parameters.h"
 #include "runtime/format.h"
@@ -138,28 +138,6 @@ std::array<std::string, 12> xmlHeadTexts(const ListingTextTable& texts, const Jo
     return t;
 }
 
-void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, const ListingTextTable& texts,
-                         std::string_view date, const ControlParameters& cp, bool listBEmpty) {
-    const fmt::Value titleWords[] = {title.words[1], title.words[2], title.words[3], title.words[4], title.words[5],
-                                     title.words[11], title.words[12], title.words[13], title.words[14]};
-    for (const std::string& r : fmt::writeRecords(fmt::formatCache("(5A8,/,4A8)"), titleWords))
-        units::writeRecord(unit, r);
-    Text<133> dateLine = texts.line(part == GraphicsPart::Planimetric ? 113 : 114);
-    dateLine.put(18, Text<63>(date).view());
-    units::writeRecord(unit, dateLine.sub(1, 80));
-    const bool zeroed = part == GraphicsPart::Altimetric && listBEmpty;
-    const float param2 = zeroed ? 0.0f : cp.PlotParam2;
-    const float param3 = zeroed ? 0.0f : cp.PlotParam3;
-    const float reliabilityValue = zeroed ? 0.0f : cp.ReliabilityValue;
-    const int mode = part == GraphicsPart::Planimetric ? cp.ReliabilityMode : 2;
-    const fmt::Value values[] = {cp.PlotScale, cp.PlotSizeFactor, cp.PlotAngle, param2,          param3,
-                                 cp.PlotParam1, mode,             reliabilityValue, cp.PlotParam4};
-    const fmt::Format& form = fmt::formatCache(
-        "(2F10.2,10X,F10.2,/,'        1.        1.        1.        1.',/,2F10.4,'        1.',F10.4,I10,F10.4,/,"
-        "'        2.        5.        2.',F10.2)");
-    for (const std::string& r : fmt::writeRecords(form, values)) units::writeRecord(unit, r);
-}
-
 MatrixReservation reserveJobMatrix(long long unknowns, long long& size, int& startIndex) {
     // The message of a job whose normal matrix does not fit the store.
     constexpr int kTooManyUnknowns = 1041;
@@ -170,11 +148,9 @@ MatrixReservation reserveJobMatrix(long long unknowns, long long& size, int& sta
         rs.currentCard = 0;
         return MatrixReservation::TooManyUnknowns;
     }
-    size = normalMatrixSize(unknowns);
+    size = normalMatrixLength(unknowns);
     return ALLOCNORM(normalMatrixStore(), size, startIndex) ? MatrixReservation::Reserved
                                                              : MatrixReservation::NotAllocated;
 }
-
-void writeGraphicsEnd(int unit) { units::writeRecord(unit, fmt::writeRecord("(56X,'ENDE')", {})); }
 
 }  // namespace zelo

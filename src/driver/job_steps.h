@@ -1,6 +1,6 @@
 // Steps of a job that the job loop takes around the readers and the
 // adjustments: the header text, the listing texts of the job, the XML
-// header, the graphics-file header lines.
+// header, the reservation of the normal matrix.
 #pragma once
 
 #include <array>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/listing_texts.h"
+#include "common/listing_texts.h"
 
 namespace zelo {
 
@@ -51,12 +51,6 @@ std::array<std::string, 12> xmlHeadTexts(const ListingTextTable& texts, const Jo
                                          const ControlParameters& cp, int variablePointsPosition,
                                          int variablePointsHeight);
 
-enum class GraphicsPart { Planimetric, Altimetric };
-
-// The header lines of a part's records in the graphics file.
-void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, const ListingTextTable& texts,
-                         std::string_view date, const ControlParameters& cp, bool listBEmpty);
-
 // How the reservation of a job's normal matrix ended.
 enum class MatrixReservation { Reserved, TooManyUnknowns, NotAllocated };
 
@@ -64,8 +58,5 @@ enum class MatrixReservation { Reserved, TooManyUnknowns, NotAllocated };
 // with more unknowns than the store holds raises message 1041 with the
 // count as its context.
 MatrixReservation reserveJobMatrix(long long unknowns, long long& size, int& startIndex);
-
-// The line that ends a part's graphics records: 56 blanks and "ENDE".
-void writeGraphicsEnd(int unit);
 
 }  // namespace zelo

@@ -4,21 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "common/console.h"
 #include "driver/end_of_run.h"
 #include "driver/job_loop.h"
-#include "driver/listing_texts.h"
+#include "common/listing_texts.h"
 #include "driver/main_routine.h"
 #include "driver/run_files.h"
-#include "driver/sysserv.h"
-#include "driver/text_messages.h"
+#include "common/sysserv.h"
+#include "common/text_messages.h"
 #include "options/language_choice.h"
 #include "options/language_file.h"
 #include "options/option_startup.h"
 #include "options/option_store.h"
-#include "options/terminal.h"
-#include "driver/run_state.h"
-#include "driver/words.h"
+#include "common/terminal.h"
+#include "common/run_state.h"
+#include "common/words.h"
 #include "listing/tolerance_tables.h"
 #include "runtime/format.h"
 #include "runtime/program_stop.h"
@@ -28,11 +28,6 @@
 #include "xmlout/xml_writer.h"
 
 namespace zelo {
-
-CommandHome& commandHome() {
-    static CommandHome block;
-    return block;
-}
 
 MainRoutineState& mainRoutineState() {
     static MainRoutineState block;

@@ -1,18 +1,10 @@
 // The program unit and the main routine.
 #pragma once
 
+#include "common/run_state.h"
 #include "runtime/text.h"
 
 namespace zelo {
-
-// The home directory from the command line (-e), read by the run start-up,
-// the job loop and the listing-text loader.
-struct CommandHome {
-    Text<256> home;
-    bool set = false;
-    void reset() { *this = CommandHome{}; }
-};
-CommandHome& commandHome();
 
 // What the main routine keeps of the command line for the whole run.
 struct CommandLineState {

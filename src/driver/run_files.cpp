@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "driver/console.h"
+#include "common/console.h"
 #include "driver/main_routine.h"
-#include "driver/run_state.h"
-#include "driver/sysserv.h"
-#include "driver/text_messages.h"
-#include "driver/words.h"
-#include "options/language_file.h"
+#include "common/run_state.h"
+#include "common/sysserv.h"
+#include "common/text_messages.h"
+#include "common/words.h"
+#include "common/text_table.h"
 #include "runtime/format.h"
 #include "runtime/units.h"
 #include "runtime/user_records.h"

@@ -5,11 +5,11 @@
 #include <limits>
 #include <string>
 
-#include "adjust/coordinate_systems.h"
-#include "adjust/distributions.h"
-#include "driver/console.h"
-#include "driver/messages.h"
-#include "driver/words.h"
+#include "geodesy/coordinate_systems.h"
+#include "geodesy/distributions.h"
+#include "common/console.h"
+#include "common/messages.h"
+#include "common/words.h"
 #include "input/coordinate_file.h"
 #include "input/input_records.h"
 #include "input/reader_characters.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "common/run_state.h"
 #include "input/control_parameters.h"
 #include "input/point_table.h"
 #include "runtime/text.h"

@@ -5,11 +5,11 @@
 #include <numbers>
 #include <string>
 
-#include "adjust/projections.h"
-#include "driver/console.h"
-#include "driver/messages.h"
-#include "driver/run_state.h"
-#include "driver/words.h"
+#include "geodesy/projections.h"
+#include "common/console.h"
+#include "common/messages.h"
+#include "common/run_state.h"
+#include "common/words.h"
 #include "input/control_parameters.h"
 #include "input/input_records.h"
 #include "runtime/format.h"

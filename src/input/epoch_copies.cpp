@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "driver/console.h"
-#include "driver/messages.h"
-#include "driver/run_state.h"
-#include "driver/words.h"
+#include "common/console.h"
+#include "common/messages.h"
+#include "common/run_state.h"
+#include "common/words.h"
 #include "runtime/format.h"
 #include "runtime/program_stop.h"
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "driver/run_state.h"
+#include "common/run_state.h"
 #include "runtime/text.h"
 
 namespace zelo {

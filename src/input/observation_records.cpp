@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "driver/messages.h"
-#include "driver/run_state.h"
+#include "common/messages.h"
+#include "common/run_state.h"
 #include "input/coordinate_file.h"
 #include "input/reader_characters.h"
 #include "runtime/format.h"

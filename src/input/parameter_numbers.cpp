@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "driver/messages.h"
-#include "driver/run_state.h"
+#include "common/messages.h"
+#include "common/run_state.h"
 #include "runtime/format.h"
 
 namespace zelo {

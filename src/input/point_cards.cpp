@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/messages.h"
-#include "driver/run_state.h"
+#include "common/console.h"
+#include "common/messages.h"
+#include "common/run_state.h"
 #include "input/control_cards.h"
 #include "input/coordinate_file.h"
 #include "input/epoch_copies.h"

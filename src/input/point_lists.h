@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "common/run_state.h"
 
 namespace zelo {
 

@@ -1,6 +1,6 @@
 #include "input/point_table.h"
 
-#include "driver/run_state.h"
+#include "common/run_state.h"
 
 namespace zelo {
 

@@ -11,7 +11,7 @@
 #include <array>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "common/run_state.h"
 #include "runtime/text.h"
 
 namespace zelo {

@@ -1,7 +1,7 @@
 #include "listing/final_listing.h"
 
 #include "driver/job_tables.h"
-#include "driver/run_state.h"
+#include "common/run_state.h"
 #include "runtime/format.h"
 #include "xmlout/xml_coordinates.h"
 #include "xmlout/xml_header.h"

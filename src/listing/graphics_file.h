@@ -1,10 +1,25 @@
-// The planimetric records of the network-graphics file
+// The network-graphics file: the header lines of each part's records and
+// the planimetric records (points, observations, shifts, ellipses,
+// reliability) that a plotting program reads by column.
 #pragma once
+
+#include <string_view>
+
+#include "common/listing_texts.h"
 
 namespace zelo {
 
+struct JobTitle;
+struct ControlParameters;
 struct JobTables;
 
+enum class GraphicsPart { Planimetric, Altimetric };
+
+// The header lines of a part's records in the graphics file.
+void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, const ListingTextTable& texts,
+                         std::string_view date, const ControlParameters& cp, bool listBEmpty);
+
+// WRIPL (write the planimetric graphics records).
 void WRIPL(JobTables& tables);
 
 }  // namespace zelo

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/words.h"
+#include "common/console.h"
+#include "common/words.h"
 #include "options/option_store.h"
-#include "options/terminal.h"
+#include "common/terminal.h"
 #include "runtime/units.h"
 
 namespace zelo {

@@ -5,19 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/words.h"
+#include "common/console.h"
+#include "common/words.h"
 #include "options/option_system.h"
-#include "options/terminal.h"
+#include "common/terminal.h"
 #include "runtime/format.h"
 #include "runtime/units.h"
 
 namespace zelo {
-
-TextTable& textTable() {
-    static TextTable table;
-    return table;
-}
 
 namespace {
 

@@ -7,21 +7,10 @@
 #include <array>
 #include <string_view>
 
-#include "runtime/text.h"
+#include "common/text_table.h"
 
 namespace zelo {
 
-// The program's numbered texts: 200 entries of 160 characters, 1-based.
-struct TextTable {
-    static constexpr int kEntries = 200;
-    static constexpr int kLength = 160;
-    std::array<Text<kLength>, kEntries + 1> entries;  // entries[0] unused
-
-    Text<kLength>& entry(int k) { return entries[static_cast<std::size_t>(k)]; }
-    const Text<kLength>& entry(int k) const { return entries[static_cast<std::size_t>(k)]; }
-    void reset() { *this = TextTable{}; }
-};
-TextTable& textTable();
 
 // Blanks entries 1 to n of table and loads the $TEXT section of the current
 // language file into it, each text cut to entryLength characters. n is at

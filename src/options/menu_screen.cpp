@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "driver/console.h"
-#include "driver/sysserv.h"
-#include "options/terminal.h"
+#include "common/console.h"
+#include "common/sysserv.h"
+#include "common/terminal.h"
 #include "runtime/format.h"
 
 namespace zelo {

@@ -3,16 +3,16 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/sysserv.h"
-#include "driver/words.h"
+#include "common/console.h"
+#include "common/sysserv.h"
+#include "common/words.h"
 #include "options/language_choice.h"
 #include "options/language_file.h"
 #include "options/menu_screen.h"
 #include "options/option_store.h"
 #include "options/option_system.h"
 #include "options/screen_masks.h"
-#include "options/terminal.h"
+#include "common/terminal.h"
 #include "runtime/units.h"
 
 namespace zelo {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/words.h"
+#include "common/words.h"
 #include "options/option_system.h"
 #include "runtime/units.h"
 

@@ -1,6 +1,6 @@
 #include "options/option_system.h"
 
-#include "driver/console.h"
+#include "common/console.h"
 #include "runtime/format.h"
 #include "runtime/program_stop.h"
 #include "runtime/units.h"

@@ -1,7 +1,6 @@
 #include "prepare/run_session.h"
 
-#include "driver/sysserv.h"
-#include "driver/main_routine.h"
+#include "common/sysserv.h"
 #include "options/option_startup.h"
 
 namespace zelo {
@@ -9,9 +8,10 @@ namespace zelo {
 // The menus and the point-list editor of the run preparation are not part of
 // this program: the option system is started (a second start-up in the same
 // run does nothing) and the program ends.
-void RUNSESSION(std::string_view version, Text<512>& /*runFile*/, const SessionWorkSpace& /*work*/) {
+void RUNSESSION(std::string_view version, std::string_view defOptDir, Text<512>& /*runFile*/,
+                const SessionWorkSpace& /*work*/) {
     int optionFileFlag = 0;
-    INIOPT(version, mainRoutineState().defOptDir.trimmed(), "zelo11", 0, -1, optionFileFlag);
+    INIOPT(version, defOptDir, "zelo11", 0, -1, optionFileFlag);
     STOPRUN();
 }
 

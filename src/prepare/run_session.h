@@ -18,8 +18,10 @@ struct SessionWorkSpace {
     std::span<Text<28>> table28b;
 };
 
-// Starts the option system and lets the user prepare a control file; either
-// ends the program itself or returns with runFile set to the control file.
-void RUNSESSION(std::string_view version, Text<512>& runFile, const SessionWorkSpace& work);
+// Starts the option system, whose default files lie in defOptDir, and lets
+// the user prepare a control file; either ends the program itself or
+// returns with runFile set to the control file.
+void RUNSESSION(std::string_view version, std::string_view defOptDir, Text<512>& runFile,
+                const SessionWorkSpace& work);
 
 }  // namespace zelo

@@ -5,7 +5,7 @@
 #include "adjust/adjustment_tables.h"
 #include "adjust/normal_matrix.h"
 #include "adjust/unknown_counts.h"
-#include "driver/run_state.h"
+#include "common/run_state.h"
 #include "input/control_parameters.h"
 #include "input/parameter_counts.h"
 #include "input/point_lists.h"

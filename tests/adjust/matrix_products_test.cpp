@@ -7,7 +7,7 @@
 #include "adjust/normal_kernels.h"
 #include "adjust/normal_matrix.h"
 #include "adjust/packed_systems.h"
-#include "driver/run_state.h"
+#include "common/run_state.h"
 
 namespace zelo {
 namespace {

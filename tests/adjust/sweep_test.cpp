@@ -10,8 +10,8 @@
 #include "adjust/normal_kernels.h"
 #include "adjust/normal_matrix.h"
 #include "adjust/packed_systems.h"
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "common/console.h"
+#include "common/run_state.h"
 #include "runtime/units.h"
 #include "test_support.h"
 

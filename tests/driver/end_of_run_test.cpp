@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/console.h"
+#include "common/console.h"
 #include "driver/main_routine.h"
-#include "driver/run_state.h"
+#include "common/run_state.h"
 #include "runtime/units.h"
 #include "test_support.h"
 

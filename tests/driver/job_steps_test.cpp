@@ -1,10 +1,12 @@
 #include "driver/job_steps.h"
+#include "adjust/effect_lists.h"
+#include "listing/graphics_file.h"
 
 #include <gtest/gtest.h>
 
-#include "adjust/coordinate_systems.h"
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "geodesy/coordinate_systems.h"
+#include "common/console.h"
+#include "common/run_state.h"
 #include "input/control_cards.h"
 #include "input/control_parameters.h"
 #include "runtime/units.h"

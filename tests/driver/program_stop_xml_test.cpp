@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/console.h"
+#include "common/console.h"
 #include "driver/mainprog.h"
 #include "test_support.h"
 #include "xmlout/xml_file.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "common/console.h"
+#include "common/run_state.h"
 #include "options/language_file.h"
 #include "runtime/units.h"
 #include "test_support.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "common/console.h"
+#include "common/run_state.h"
 #include "runtime/program_stop.h"
 #include "test_support.h"
 

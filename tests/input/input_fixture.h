@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "common/console.h"
+#include "common/run_state.h"
 #include "input/control_cards.h"
 #include "input/control_parameters.h"
 #include "input/point_table.h"

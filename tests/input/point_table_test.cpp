@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "driver/run_state.h"
+#include "common/run_state.h"
 
 namespace zelo {
 namespace {

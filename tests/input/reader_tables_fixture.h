@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/console.h"
+#include "common/console.h"
 #include "input/epoch_table.h"
 #include "input/input_fixture.h"
 #include "input/measurement_file.h"

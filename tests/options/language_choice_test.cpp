@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/words.h"
+#include "common/words.h"
 #include "options/option_system.h"
 #include "options/option_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/text_messages.h"
+#include "common/text_messages.h"
 #include "options/option_system.h"
 #include "options/option_test_support.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "driver/sysserv.h"
-#include "driver/words.h"
+#include "common/sysserv.h"
+#include "common/words.h"
 #include "options/language_file.h"
 #include "options/option_store.h"
 #include "options/option_system.h"

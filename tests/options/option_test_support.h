@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/console.h"
+#include "common/console.h"
 #include "runtime/program_stop.h"
 #include "runtime/units.h"
 #include "test_support.h"

@@ -1,0 +1,116 @@
+#include "geodesy/line_geometry.h"
+
+#include <cmath>
+
+#include "geodesy/projections.h"
+#include "common/messages.h"
+#include "common/run_state.h"
+
+namespace zelo {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kFullCircle = 40000000.0;
+
+void planeLine(double y1, double x1, double y2, double x2, double& bearing, double& distance) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    distance = std::sqrt(dx * dx + dy * dy);
+    // A line within 0.01 units of north or south counts as slightly east.
+    const double d = std::fabs(dy) < 0.01 ? 0.01 : dy;
+    bearing = (d >= 0.0 ? 10000000.0 : -10000000.0) - kLineRho * std::atan(dx / d);
+    if (bearing < -0.5) bearing += kFullCircle;
+}
+
+// Normal-section chord between the two points, with series corrections to
+// the length and azimuth of the line on the ellipsoid.
+void ellipsoidalLine(double lambda1, double phi1, double lambda2, double phi2, double h,
+                     double& bearing, double& distance, double a, double e2) {
+    const double sin1 = std::sin(phi1), cos1 = std::cos(phi1);
+    const double sin2 = std::sin(phi2), cos2 = std::cos(phi2);
+    const double w1 = std::sqrt(1.0 - e2 * sin1 * sin1);
+    const double n1 = a / w1;
+    const double m1 = a * (1.0 - e2) / (w1 * w1 * w1);
+    const double r1 = std::sqrt(m1 * n1);
+    const double rho1 = n1 * cos1;
+    const double z1 = n1 * (1.0 - e2) * sin1;
+
+    const double n2 = a / std::sqrt(1.0 - e2 * sin2 * sin2);
+    const double dl = lambda2 - lambda1;
+    const double cosDl = std::cos(dl), sinDl = std::sin(dl);
+    const double x2 = (n2 + h) * cos2 * cosDl;
+    const double y2 = (n2 + h) * cos2 * sinDl;
+    const double z2 = (n2 * (1.0 - e2) + h) * sin2;
+    const double dX = x2 - rho1;
+    const double dZ = z2 - z1;
+
+    const double forward = std::atan2(y2, cos1 * dZ - sin1 * dX);
+    const double reverse = std::atan2(-cosDl * y2 - sinDl * dX,
+                                      sin2 * cosDl * dX - sin2 * sinDl * y2 - cos2 * dZ);
+    const int misfit = static_cast<int>(std::lround(10.0 * std::fabs(std::fabs(forward - reverse) - kPi)));
+    if (misfit > 0) {
+        runState().currentCard = misfit;
+        ERRMSG(1009, 1);
+    }
+
+    const double cx = n2 * cos2 * cosDl - rho1;
+    const double cy = n2 * cos2 * sinDl;
+    const double cz = n2 * (1.0 - e2) * sin2 - z1;
+    const double chord = std::sqrt(cx * cx + cy * cy + cz * cz);
+    distance = chord * (1.0 + chord * chord / (24.0 * r1 * r1) *
+                                  (1.0 + (n1 - m1) * std::cos(2.0 * forward) / r1));
+
+    const double dc = distance * cos1;
+    const double azimuth = forward + (e2 / 6.0) * std::sin(forward) * dc * dc *
+                                         (distance * std::tan(phi1) / (4.0 * r1) - std::cos(forward)) /
+                                         (r1 * r1 * (1.0 - e2));
+    bearing = kLineRho * azimuth;
+    if (bearing < 0.0) bearing += kFullCircle;
+}
+
+}  // namespace
+
+void CALCDISAZ(double a1, double b1, double a2, double b2, double h, double& bearing,
+               double& distance, double a, double e2, int mode) {
+    if (mode & 1)
+        ellipsoidalLine(a1, b1, a2, b2, h, bearing, distance, a, e2);
+    else
+        planeLine(a1, b1, a2, b2, bearing, distance);
+}
+
+void REDLINPRJ(double x1, double y1, double& x2, double& y2, double h, int& mode,
+               double& reduction, Text<10>& code, float& scale) {
+    constexpr double kRadPerDeg = 0.017453292519943295;
+    const double gridX2 = x2;
+    const double gridY2 = y2;
+
+    double phi1 = 0.0, lambda1 = 0.0, gamma1 = 0.0, a = 0.0, e2 = 0.0;
+    CNVGRDGEO(code, x1 * 1e-4, y1 * 1e-4, phi1, lambda1, gamma1, a, e2);
+    phi1 *= kRadPerDeg;
+    lambda1 *= kRadPerDeg;
+    gamma1 *= 400.0 / 360.0;
+
+    // The second point's coordinates are handed back in metres.
+    x2 *= 1e-4;
+    y2 *= 1e-4;
+    double phi2 = 0.0, lambda2 = 0.0, gamma2 = 0.0;
+    CNVGRDGEO(code, x2, y2, phi2, lambda2, gamma2, a, e2);
+    phi2 *= kRadPerDeg;
+    lambda2 *= kRadPerDeg;
+
+    double azimuth = 0.0, ellipsoidLength = 0.0;
+    mode = -1;
+    CALCDISAZ(lambda1, phi1, lambda2, phi2, h, azimuth, ellipsoidLength, a, e2, mode);
+    double gridBearing = 0.0, gridLength = 0.0;
+    mode = 0;
+    CALCDISAZ(y1, x1, gridY2, gridX2, h, gridBearing, gridLength, a, e2, mode);
+    mode = -1;
+
+    reduction = gridBearing * 1e-5 + gamma1 - azimuth * 1e-5;
+    if (reduction > 300.0) reduction -= 400.0;
+    if (reduction < -300.0) reduction += 400.0;
+    scale = static_cast<float>((gridLength - ellipsoidLength) / ellipsoidLength);
+}
+
+}  // namespace zelo

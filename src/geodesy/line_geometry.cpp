@@ -79,38 +79,43 @@ void CALCDISAZ(double a1, double b1, double a2, double b2, double h, double& bea
         planeLine(a1, b1, a2, b2, bearing, distance);
 }
 
-void REDLINPRJ(double x1, double y1, double& x2, double& y2, double h, int& mode,
-               double& reduction, Text<10>& code, float& scale) {
+LineReduction reduceGridLine(double x1, double y1, double x2, double y2, double h, const Text<10>& code) {
     constexpr double kRadPerDeg = 0.017453292519943295;
-    const double gridX2 = x2;
-    const double gridY2 = y2;
+    Text<10> system = code;
 
     double phi1 = 0.0, lambda1 = 0.0, gamma1 = 0.0, a = 0.0, e2 = 0.0;
-    CNVGRDGEO(code, x1 * 1e-4, y1 * 1e-4, phi1, lambda1, gamma1, a, e2);
+    CNVGRDGEO(system, x1 * 1e-4, y1 * 1e-4, phi1, lambda1, gamma1, a, e2);
     phi1 *= kRadPerDeg;
     lambda1 *= kRadPerDeg;
     gamma1 *= 400.0 / 360.0;
 
-    // The second point's coordinates are handed back in metres.
-    x2 *= 1e-4;
-    y2 *= 1e-4;
     double phi2 = 0.0, lambda2 = 0.0, gamma2 = 0.0;
-    CNVGRDGEO(code, x2, y2, phi2, lambda2, gamma2, a, e2);
+    CNVGRDGEO(system, x2 * 1e-4, y2 * 1e-4, phi2, lambda2, gamma2, a, e2);
     phi2 *= kRadPerDeg;
     lambda2 *= kRadPerDeg;
 
     double azimuth = 0.0, ellipsoidLength = 0.0;
-    mode = -1;
-    CALCDISAZ(lambda1, phi1, lambda2, phi2, h, azimuth, ellipsoidLength, a, e2, mode);
+    CALCDISAZ(lambda1, phi1, lambda2, phi2, h, azimuth, ellipsoidLength, a, e2, -1);
     double gridBearing = 0.0, gridLength = 0.0;
-    mode = 0;
-    CALCDISAZ(y1, x1, gridY2, gridX2, h, gridBearing, gridLength, a, e2, mode);
-    mode = -1;
+    CALCDISAZ(y1, x1, y2, x2, h, gridBearing, gridLength, a, e2, 0);
 
-    reduction = gridBearing * 1e-5 + gamma1 - azimuth * 1e-5;
-    if (reduction > 300.0) reduction -= 400.0;
-    if (reduction < -300.0) reduction += 400.0;
-    scale = static_cast<float>((gridLength - ellipsoidLength) / ellipsoidLength);
+    LineReduction r;
+    r.reduction = gridBearing * 1e-5 + gamma1 - azimuth * 1e-5;
+    if (r.reduction > 300.0) r.reduction -= 400.0;
+    if (r.reduction < -300.0) r.reduction += 400.0;
+    r.scale = static_cast<float>((gridLength - ellipsoidLength) / ellipsoidLength);
+    return r;
+}
+
+void REDLINPRJ(double x1, double y1, double& x2, double& y2, double h, int& mode,
+               double& reduction, Text<10>& code, float& scale) {
+    const LineReduction r = reduceGridLine(x1, y1, x2, y2, h, code);
+    // The second point's coordinates are handed back in metres.
+    x2 *= 1e-4;
+    y2 *= 1e-4;
+    mode = -1;
+    reduction = r.reduction;
+    scale = r.scale;
 }
 
 }  // namespace zelo

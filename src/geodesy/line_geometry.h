@@ -23,6 +23,20 @@ inline constexpr double kLineRho = 6366197.724;
 void CALCDISAZ(double a1, double b1, double a2, double b2, double h, double& bearing,
                double& distance, double a, double e2, int mode);
 
+// The direction reduction (gon) and the scale of a grid line: the grid
+// bearing plus the meridian convergence at the first point less the
+// ellipsoidal azimuth, folded into -300..300 gon; and (grid length -
+// ellipsoid length) / ellipsoid length.
+struct LineReduction {
+    double reduction = 0.0;
+    float scale = 0.0f;
+};
+
+// The reduction of the grid line from (x1, y1) to (x2, y2) (0.1 mm) in the
+// system of `code`, h the height above the ellipsoid in metres. The
+// caller's values are not touched.
+LineReduction reduceGridLine(double x1, double y1, double x2, double y2, double h, const Text<10>& code);
+
 // Direction reduction (gon) and scale of the grid line from (x1, y1) to
 // (x2, y2) (0.1 mm) in the system of `code`. On return mode holds -1 and x2,
 // y2 hold metres (the values divided by 10000); x1 and y1 are unchanged.

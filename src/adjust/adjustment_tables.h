@@ -177,4 +177,54 @@ struct StationAdjustmentColumns {
     int capacity() const { return azimuthCorr.empty() ? 0 : static_cast<int>(azimuthCorr.size()) - 1; }
 };
 
+// ---------------------------------------------------------------------------
+// Result cells of a job that the adjustments fill and the final results
+// read; the job loop clears them before the adjustments.
+struct JobResultCells {
+    int observationTotal = 0;      // observations of the planimetric adjustment
+    int adjustmentShared = 0;      // handed to both adjustments
+    int altimetricValue = 0;       // of the altimetric part, read by the final results
+    float reciprocalLimit = 0.0f;  // the adjustments' copy of the card-13 limit
+    int directionAccuracyCount = 0;  // copy for the final results
+    // Planimetric figures shown by the final results.
+    float m0Plan = 0.0f;
+    bool m0PlanValid = false;
+    float omegaPlan = 0.0f;
+    int passesPlan = 0;
+    float maxCoordCorr = 0.0f;
+    // Altimetric figures shown by the final results.
+    float m0Alti = 0.0f;
+    bool m0AltiValid = false;
+    float omegaAlti = 0.0f;
+    int passesAlti = 0;
+    float maxHeightCorr = 0.0f;
+    float elapsedSeconds = 0.0f;
+
+    void clearPlanimetric() {
+        m0Plan = 0.0f;
+        m0PlanValid = false;
+        omegaPlan = 0.0f;
+        passesPlan = 0;
+        maxCoordCorr = 0.0f;
+    }
+    void clearAltimetric() {
+        m0Alti = 0.0f;
+        m0AltiValid = false;
+        omegaAlti = 0.0f;
+        passesAlti = 0;
+        maxHeightCorr = 0.0f;
+    }
+};
+
+// The adjustments' tables of a job as one set of references, handed to the
+// adjustments, the effect lists and the listings by argument.
+struct AdjustmentTables {
+    ObservationEquations& equations;
+    UnknownTable& unknowns;
+    NewPointResults& newPoints;
+    ObservationAdjustmentColumns& observationColumns;
+    StationAdjustmentColumns& stationColumns;
+    JobResultCells& results;
+};
+
 }  // namespace zelo

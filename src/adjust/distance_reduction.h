@@ -2,12 +2,14 @@
 // adjustment.
 #pragma once
 
+#include "input/reader_tables.h"
+
 namespace zelo {
 
-struct JobTables;
-
-// Reduces the job's distance observations per station and target and writes
-// the reduction's listing and XML sections.
-void REDDIST(JobTables& tables);
+// REDDIST (reduce the distances): reduces the job's distance observations
+// per station and target and writes the reduction's listing and XML
+// sections. It reads the point, station and observation tables and changes
+// the observed values.
+void REDDIST(const ReaderTables& job);
 
 }  // namespace zelo

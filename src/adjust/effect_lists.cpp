@@ -3,7 +3,6 @@
 #include "common/console.h"
 #include "runtime/format.h"
 #include "runtime/units.h"
-#include "driver/job_tables.h"
 #include "adjust/normal_matrix.h"
 #include "input/control_parameters.h"
 
@@ -19,11 +18,13 @@ void endGraphicsPart(int graphicsSwitch, int ownSwitch) {
 }
 }  // namespace
 
-void WREFFPLAN(JobTables& /*tables*/, NormalMatrixStore& /*matrix*/, int /*startIndex*/) {
+void WREFFPLAN(const ReaderTables& /*job*/, const AdjustmentTables& /*adjustment*/, NormalMatrixStore& /*matrix*/,
+               int /*startIndex*/) {
     endGraphicsPart(controlParameters().GraphicsSwitch, 1);
 }
 
-void WREFFALTI(JobTables& /*tables*/, NormalMatrixStore& /*matrix*/, int /*startIndex*/) {
+void WREFFALTI(const ReaderTables& /*job*/, const AdjustmentTables& /*adjustment*/, NormalMatrixStore& /*matrix*/,
+               int /*startIndex*/) {
     endGraphicsPart(controlParameters().GraphicsSwitch, 2);
 }
 

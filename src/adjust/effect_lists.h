@@ -3,15 +3,25 @@
 // graphics file, whose part they end with the line of 56 blanks and "ENDE".
 #pragma once
 
+#include "adjust/adjustment_tables.h"
+#include "input/reader_tables.h"
+
 namespace zelo {
 
-struct JobTables;
 struct NormalMatrixStore;
 
 // The line that ends a part's graphics records: 56 blanks and "ENDE".
 void writeGraphicsEnd(int unit);
 
-void WREFFPLAN(JobTables& tables, NormalMatrixStore& matrix, int startIndex);
-void WREFFALTI(JobTables& tables, NormalMatrixStore& matrix, int startIndex);
+// WREFFPLAN (write the planimetric effect list): reads the observation
+// rows and their effect columns, the observation equations, the lists, the
+// point keys and the cofactors of the normal-matrix store from startIndex;
+// leaves the largest effects per new point in NewPointResults.
+void WREFFPLAN(const ReaderTables& job, const AdjustmentTables& adjustment, NormalMatrixStore& matrix,
+               int startIndex);
+// WREFFALTI (write the altimetric effect list): the twin of WREFFPLAN for
+// the height unknowns; leaves the largest effects in UnknownTable.
+void WREFFALTI(const ReaderTables& job, const AdjustmentTables& adjustment, NormalMatrixStore& matrix,
+               int startIndex);
 
 }  // namespace zelo

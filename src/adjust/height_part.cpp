@@ -1,11 +1,15 @@
 #include "adjust/height_part.h"
 
-#include "driver/job_tables.h"
 #include "adjust/normal_matrix.h"
 
 namespace zelo {
 
-// The height part is not built yet: no height is adjusted.
-void RUNALTI(JobTables& /*tables*/, NormalMatrixStore& /*matrix*/, int /*startIndex*/) {}
+// The height preparation and adjustment are not built yet: no height is
+// adjusted; the altimetric listing is still called, as it is when the
+// preparation finds nothing to adjust.
+void RUNALTI(const ReaderTables& job, const AdjustmentTables& adjustment, NormalMatrixStore& matrix,
+             int startIndex, const AltimetricListingStep& listingStep) {
+    if (listingStep) listingStep(AltimetricListingInputs{matrix, startIndex, job, adjustment});
+}
 
 }  // namespace zelo

@@ -33,6 +33,7 @@
 #include "listing/final_listing.h"
 #include "listing/final_results.h"
 #include "listing/graphics_file.h"
+#include "listing/height_listing.h"
 #include "listing/plan_listing.h"
 #include "common/text_table.h"
 #include "runtime/program_stop.h"
@@ -142,7 +143,7 @@ private:
                 units::writeRecord(u.listing, text.substr(0, static_cast<std::size_t>(TRIMLEN1(text))));
             }
             XMLAPXO();
-            WRKOOR(t_);
+            WRKOOR(CoordinateListInputs{t_.points, t_.lists, cp.ProgVersion, t_.points.OriginHeight, rs.linesPerPage});
             XMLAPXC();
         }
         const PageReservation reserved = reserveResultPages(rs.pageNumber, rs.linesPerPage,
@@ -157,8 +158,13 @@ private:
         MSGTXT(317, 0);
         r.elapsedSeconds = GETELAPS();
         if (!FREENORM(normalMatrixStore(), matrixSize_, matrixStart_)) return JobEnd::EndRunEarly;
-        WRRESUL(t_);
-        WRFINAL(t_);
+        const ReaderTables job = t_.readerTables();
+        const AdjustmentTables adjustment = t_.adjustmentTables();
+        const RunFileNames& names = runFileNames();
+        WRRESUL(FinalResultsInputs{job, adjustment, t_.points.y[1], t_.points.x[1], r.elapsedSeconds,
+                                   r.directionAccuracyCount, Text<4>(), cp.DistNameDefault, cp.KooListText,
+                                   names.coordinateFile, names.measurementFile});
+        WRFINAL(job, adjustment);
         return JobEnd::Next;
     }
 
@@ -209,23 +215,25 @@ private:
         const int g = cp.GraphicsSwitch;
         if (parameterCounts().dsDbDistanceCount > 0 && p != 1 && p != 3) {
             MSGTXT(320, 0);
-            REDDIST(t_);
+            REDDIST(t_.readerTables());
         }
         if (g == 1 || g == 3)
             writeGraphicsHeader(u.graphics, GraphicsPart::Planimetric, t_.title, listingTexts(), date_, cp,
                                 runState().listBLength == 0);
         WRUNBL(t_.points, t_.lists, t_.parameters, parameterCounts());
         MSGTXT(319, 0);
-        ADJPLAN(t_, normalMatrixStore(), matrixStart_);
+        const ReaderTables job = t_.readerTables();
+        const AdjustmentTables adjustment = t_.adjustmentTables();
+        ADJPLAN(job, adjustment, normalMatrixStore(), matrixStart_);
         MSGTXT(318, 0);
-        WRABRPL(t_);
+        WRABRPL(job, adjustment);
         if (g == 1 || g == 3) {
             MSGTXT(313, 0);
-            WRIPL(t_);
+            WRIPL(job, adjustment);
         }
         if (cp.ReliabilityMode > 0 && nA > 0) {
             MSGTXT(312, 0);
-            WREFFPLAN(t_, normalMatrixStore(), matrixStart_);
+            WREFFPLAN(job, adjustment, normalMatrixStore(), matrixStart_);
         } else if (g == 1 || g == 3) {
             writeGraphicsEnd(u.graphics);
         }
@@ -238,10 +246,12 @@ private:
         if (g == 2 || g == 3)
             writeGraphicsHeader(u.graphics, GraphicsPart::Altimetric, t_.title, listingTexts(), date_, cp, nB == 0);
         MSGTXT(316, 0);
-        RUNALTI(t_, normalMatrixStore(), matrixStart_);
+        const ReaderTables job = t_.readerTables();
+        const AdjustmentTables adjustment = t_.adjustmentTables();
+        RUNALTI(job, adjustment, normalMatrixStore(), matrixStart_, WRABRAL);
         if (cp.ReliabilityMode > 0 && nB > 0) {
             MSGTXT(311, 0);
-            WREFFALTI(t_, normalMatrixStore(), matrixStart_);
+            WREFFALTI(job, adjustment, normalMatrixStore(), matrixStart_);
         } else if (g == 2 || g == 3) {
             writeGraphicsEnd(u.graphics);
         }

@@ -16,6 +16,8 @@ void JobTables::allocate(const CapacityLimits& limits) {
     equations.allocate(limits);
     unknowns.allocate(limits);
     newPoints.allocate(limits);
+    observationColumns.allocate(limits);
+    stationColumns.allocate(limits);
     results = JobResultCells{};
 }
 

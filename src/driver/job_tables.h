@@ -3,55 +3,9 @@
 #pragma once
 
 #include "adjust/adjustment_tables.h"
-#include "input/control_cards.h"
-#include "input/control_parameters.h"
-#include "input/epoch_table.h"
-#include "input/observation_table.h"
-#include "input/point_lists.h"
-#include "input/point_pairs.h"
-#include "input/point_table.h"
-#include "input/station_table.h"
-#include "input/systematic_parameters.h"
+#include "input/reader_tables.h"
 
 namespace zelo {
-
-// Result cells of a job that the adjustments fill and the final results
-// read; the job loop clears them before the adjustments.
-struct JobResultCells {
-    int observationTotal = 0;      // observations of the planimetric adjustment
-    int adjustmentShared = 0;      // handed to both adjustments
-    int altimetricValue = 0;       // of the altimetric part, read by the final results
-    float reciprocalLimit = 0.0f;  // the adjustments' copy of the card-13 limit
-    int directionAccuracyCount = 0;  // copy for the final results
-    // Planimetric figures shown by the final results.
-    float m0Plan = 0.0f;
-    bool m0PlanValid = false;
-    float omegaPlan = 0.0f;
-    int passesPlan = 0;
-    float maxCoordCorr = 0.0f;
-    // Altimetric figures shown by the final results.
-    float m0Alti = 0.0f;
-    bool m0AltiValid = false;
-    float omegaAlti = 0.0f;
-    int passesAlti = 0;
-    float maxHeightCorr = 0.0f;
-    float elapsedSeconds = 0.0f;
-
-    void clearPlanimetric() {
-        m0Plan = 0.0f;
-        m0PlanValid = false;
-        omegaPlan = 0.0f;
-        passesPlan = 0;
-        maxCoordCorr = 0.0f;
-    }
-    void clearAltimetric() {
-        m0Alti = 0.0f;
-        m0AltiValid = false;
-        omegaAlti = 0.0f;
-        passesAlti = 0;
-        maxHeightCorr = 0.0f;
-    }
-};
 
 struct JobTables {
     JobTitle title;
@@ -68,7 +22,19 @@ struct JobTables {
     ObservationEquations equations;
     UnknownTable unknowns;
     NewPointResults newPoints;
+    ObservationAdjustmentColumns observationColumns;
+    StationAdjustmentColumns stationColumns;
     JobResultCells results;
+
+    // The tables as the readers fill them and as the adjustments fill them,
+    // handed to the routines of the job by argument.
+    ReaderTables readerTables() {
+        return {title, points, parameterGroups, accuracyGroups, lists, pairs, epochs,
+                stations, observations, lTypes, parameters};
+    }
+    AdjustmentTables adjustmentTables() {
+        return {equations, unknowns, newPoints, observationColumns, stationColumns, results};
+    }
 
     // Allocates every table to the capacity limits.
     void allocate(const CapacityLimits& limits);

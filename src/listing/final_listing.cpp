@@ -1,6 +1,5 @@
 #include "listing/final_listing.h"
 
-#include "driver/job_tables.h"
 #include "common/run_state.h"
 #include "runtime/format.h"
 #include "xmlout/xml_coordinates.h"
@@ -11,7 +10,7 @@ namespace zelo {
 // The final coordinate list and the control-card summary table are not built
 // yet; the XML result file gets the (empty) final coordinates and, when the
 // job raised numbered messages, their total.
-void WRFINAL(JobTables& /*tables*/) {
+void WRFINAL(const ReaderTables& /*job*/, const AdjustmentTables& /*adjustment*/) {
     XMLFINO();
     XMLFINC();
     if (runState().messageCount > 0) XMLERRTOT(fmt::writeRecord("(I6)", {runState().messageCount}));

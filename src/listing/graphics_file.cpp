@@ -1,6 +1,5 @@
 #include "listing/graphics_file.h"
 
-#include "driver/job_tables.h"
 #include "input/control_cards.h"
 #include "input/control_parameters.h"
 #include "runtime/format.h"
@@ -31,6 +30,6 @@ void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, con
 }
 
 // The planimetric graphics records are not built yet; the file keeps its header lines.
-void WRIPL(JobTables& /*tables*/) {}
+void WRIPL(const ReaderTables& /*job*/, const AdjustmentTables& /*adjustment*/) {}
 
 }  // namespace zelo

@@ -5,13 +5,14 @@
 
 #include <string_view>
 
+#include "adjust/adjustment_tables.h"
 #include "common/listing_texts.h"
+#include "input/reader_tables.h"
 
 namespace zelo {
 
 struct JobTitle;
 struct ControlParameters;
-struct JobTables;
 
 enum class GraphicsPart { Planimetric, Altimetric };
 
@@ -19,7 +20,8 @@ enum class GraphicsPart { Planimetric, Altimetric };
 void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, const ListingTextTable& texts,
                          std::string_view date, const ControlParameters& cp, bool listBEmpty);
 
-// WRIPL (write the planimetric graphics records).
-void WRIPL(JobTables& tables);
+// WRIPL (write the planimetric graphics records): points, observations,
+// shifts, ellipses and reliability, read from the job's tables.
+void WRIPL(const ReaderTables& job, const AdjustmentTables& adjustment);
 
 }  // namespace zelo

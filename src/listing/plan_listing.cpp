@@ -1,10 +1,8 @@
 #include "listing/plan_listing.h"
 
-#include "driver/job_tables.h"
-
 namespace zelo {
 
 // The observation listing is not built yet.
-void WRABRPL(JobTables& /*tables*/) {}
+void WRABRPL(const ReaderTables& /*job*/, const AdjustmentTables& /*adjustment*/) {}
 
 }  // namespace zelo

@@ -93,25 +93,36 @@ public:
 
     FormatNode parse() {
         // With outer parentheses when the first '(' is matched by the last
-        // non-blank character, otherwise the text is a bare list.
+        // non-blank character, otherwise the text is a bare list. Which ')'
+        // matches the first '(' is this parser's own reading, since a quoted
+        // or Hollerith literal may hold parentheses and quotes: the text
+        // between them is tried as a list, and when it is no list of its own
+        // (the parentheses close earlier, or the text is malformed) the whole
+        // text is read as a bare list, which reports any error.
         std::size_t first = 0;
         while (first < s_.size() && isBlank(s_[first])) ++first;
         std::size_t last = s_.size();
         while (last > first && isBlank(s_[last - 1])) --last;
-        bool wrapped = false;
         if (first < last && s_[first] == '(' && s_[last - 1] == ')') {
-            wrapped = matchingParen(first) == last - 1;
+            try {
+                return Parser(s_).parseOuter(first + 1, last - 1);
+            } catch (const FormatError&) {
+                // not wrapped as a whole; read below as a bare list
+            }
         }
+        return parseOuter(0, s_.size());
+    }
+
+private:
+    static bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+    // The items of s_[begin, end) inside the outer parentheses.
+    FormatNode parseOuter(std::size_t begin, std::size_t end) {
         Item outer;
         outer.op = Op::GroupBegin;
         node_.items.push_back(outer);
-        if (wrapped) {
-            i_ = first + 1;
-            end_ = last - 1;
-        } else {
-            i_ = 0;
-            end_ = s_.size();
-        }
+        i_ = begin;
+        end_ = end;
         parseList(0);
         Item close;
         close.op = Op::GroupEnd;
@@ -123,38 +134,9 @@ public:
         return std::move(node_);
     }
 
-private:
-    static bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
     [[noreturn]] void fail(const std::string& what, std::size_t at) const {
         throw FormatError(what + " in format at column " + std::to_string(at + 1) + ": \"" +
                           std::string(s_) + "\"");
-    }
-
-    std::size_t matchingParen(std::size_t open) const {
-        int depth = 0;
-        for (std::size_t k = open; k < s_.size(); ++k) {
-            char c = s_[k];
-            if (c == '\'' || c == '"') {
-                // skip the literal; doubled quotes stay inside it
-                std::size_t j = k + 1;
-                while (j < s_.size()) {
-                    if (s_[j] == c) {
-                        if (j + 1 < s_.size() && s_[j + 1] == c) {
-                            j += 2;
-                            continue;
-                        }
-                        break;
-                    }
-                    ++j;
-                }
-                k = j;
-                continue;
-            }
-            if (c == '(') ++depth;
-            if (c == ')' && --depth == 0) return k;
-        }
-        return std::string_view::npos;
     }
 
     void skipBlanks() {
@@ -838,9 +820,9 @@ private:
             neg ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
         auto res = std::to_chars(digits.data(), digits.data() + digits.size(), mag);
         std::size_t nd = static_cast<std::size_t>(res.ptr - digits.data());
-        if (m == 0 && v == 0) nd = 0;
+        if (m == 0 && v == 0) nd = 0;  // Iw.0 writes a zero as a blank field, sign and all
         const std::size_t zeros = m > 0 && static_cast<std::size_t>(m) > nd ? static_cast<std::size_t>(m) - nd : 0;
-        const bool sign = neg || plus_;
+        const bool sign = neg || (plus_ && nd > 0);
         const std::size_t len = (sign ? 1 : 0) + zeros + nd;
         std::size_t width = static_cast<std::size_t>(w);
         if (w == 0) width = std::max<std::size_t>(len, 1);
@@ -1287,7 +1269,12 @@ NumberResult parseFixedReal(std::string_view s, int d, int scale, bool blankZero
     }
     if (c == '+' || c == '-') {
         neg = c == '-';
+        while (i < n && s[i] == ' ') ++i;  // blanks behind the sign are skipped in either blank mode
         have = next(c);
+        if (!have) {  // a sign alone reads +0, as gfortran reads it
+            out = T(0);
+            return NumberResult::Ok;
+        }
     }
     bool point = false;
     long long fraction = 0;
@@ -1324,7 +1311,6 @@ NumberResult parseFixedReal(std::string_view s, int d, int scale, bool blankZero
         exponent = true;
         if (eneg) ex = -ex;
     }
-    if (dec.zero() && !point && !exponent) neg = false;  // a sign alone reads +0, as gfortran reads it
     long long exp10 = ex - (point ? fraction : d);
     if (!exponent) exp10 -= scale;
     if (!dec.convert(exp10, neg, out)) return NumberResult::Overflow;

@@ -5,6 +5,7 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-gfortran -O0 -ffree-line-length-none -o "$work/gen" "$here/gen_format_table.f90"
+# -J: the module file (cases.mod) goes to the temporary folder, not the source tree
+gfortran -O0 -ffree-line-length-none -J "$work" -o "$work/gen" "$here/gen_format_table.f90"
 (cd "$work" && ./gen) > "$here/format_table.txt"
 echo "wrote $here/format_table.txt"

@@ -59,6 +59,8 @@ bool GETLINE(Text<N>& text, int& n) { return GETLINE(std::span<char>(text.data()
 // Waits for one keyboard line; false at the end of input.
 bool WAITRET();
 
+// CHKARGFLG (check the argument flag): whether the program was started with
+// arguments for a screen-mask program; this system has none, so flag is 0.
 void CHKARGFLG(int& flag);
 void CLRNAME(Text<10>& name);
 

@@ -68,6 +68,7 @@ std::string defaultHomeDirectory();
 // Ends the program with exit status 0.
 [[noreturn]] void STOPRUN();
 
+// CLRTXTNUM (clear a text and its number): blanks text, sets number to 0.
 void CLRTXTNUM(std::span<char> text, int& number);
 
 }  // namespace zelo

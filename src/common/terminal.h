@@ -30,6 +30,7 @@ struct TerminalDescription {
 TerminalDescription& terminalDescription();
 
 void TERMINIT();
+// TERMINIT2 (the second terminal start-up): the same as TERMINIT.
 void TERMINIT2();
 void CURPOS(int row, int column);
 void CURUP(int n);
@@ -39,6 +40,7 @@ void CURLEFT(int n);
 void CLRSCR();
 void CLREOS();
 void CLREOL();
+// PUTCAP0 (put capability 0): writes the terminal's capability slot 0.
 void PUTCAP0();
 void SETATTR(std::string_view letters);
 void SETSCRREG(int top, int bottom);

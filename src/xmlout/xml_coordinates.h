@@ -22,6 +22,7 @@ namespace zelo {
 // caller keeps the nesting.
 void XMLAPXO();
 void XMLAPXC();
+// XMLAPXQ (query approximate coordinates): whether approxCoords is open.
 bool XMLAPXQ();
 void XMLFINO();
 void XMLFINC();

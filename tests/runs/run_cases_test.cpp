@@ -8,6 +8,9 @@
 //   screen                          also compare the screen output with expected/SCREEN
 //   home NAME                       NAME in the scratch folder is the program's home
 //                                   (a link to the built home), e.g. for -e *NAME*
+// With ZELO_UPDATE_EXPECTED=1 in the environment the test writes what the
+// run left behind into expected/ instead of comparing (a changed output is
+// then reviewed in the diff, and its figures checked on their own).
 // The run happens in a scratch copy of the folder; afterwards the folder
 // must hold exactly the inputs and the expected files, each with the same
 // bytes once masked (every match of a mask becomes as many '#').
@@ -19,6 +22,8 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -108,6 +113,19 @@ TEST_P(RunCaseTest, LeavesTheExpectedFiles) {
     EXPECT_EQ(r.status, status) << r.out;
 
     const fs::path expectedDir = c.dir / "expected";
+    if (const char* update = std::getenv("ZELO_UPDATE_EXPECTED"); update && std::string(update) == "1") {
+        fs::remove_all(expectedDir);
+        fs::create_directory(expectedDir);
+        if (screen) {
+            std::ofstream out(expectedDir / "SCREEN", std::ios::binary);
+            out << r.out;
+        }
+        for (const auto& entry : fs::directory_iterator(scratch.path())) {
+            const std::string name = entry.path().filename().string();
+            if (!inputs.count(name)) fs::copy(entry.path(), expectedDir / name);
+        }
+        GTEST_SKIP() << "expected files written";
+    }
     std::set<std::string> expected;
     if (fs::exists(expectedDir))
         for (const auto& entry : fs::directory_iterator(expectedDir)) expected.insert(entry.path().filename().string());

@@ -24,6 +24,7 @@
 #include "test_support.h"
 #include "xmlout/xml_file.h"
 #include "xmlout/xml_writer.h"
+#include "input/control_parameters.h"
 
 namespace zelo {
 namespace {
@@ -221,6 +222,156 @@ TEST_F(DistanceReductionTest, SlopeDistancesOnASphereReduceToTheArcAtSeaLevel) {
         EXPECT_NEAR(dh, c.Ht - c.Hs, c.dhTolerance);
     }
     EXPECT_EQ(runState().messageCount, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The reference surface and the projection term against independent sources.
+
+// A UTM job near 47 N: flat lines (heights from the coordinates, slope 0)
+// at 0 and 100 gon. Expected: the directional radius M N / (N cos^2 a +
+// M sin^2 a) for the reduction to sea level, chord to arc on it, and the
+// grid scale of GeographicLib's transverse Mercator and geodesic.
+TEST_F(DistanceReductionTest, UtmLinesTakeTheDirectionalRadiusAndTheGridScale) {
+    Text<10> code("UTM32");
+    cp().CoordSystem = code;
+    GETELLPAR(code, cp().EllipsoidA, cp().EllipsoidE2);
+    double n = 0, w = 0, so = 0, e = 0;
+    int type = 0;
+    SETKOOSYS(code, n, w, so, e, type);
+    const ProjectionParams pp = projectionParams();
+    struct Line {
+        double y1, x1, y2, x2, H;
+    };
+    const Line lines[] = {
+        {640000, 5206000, 640000, 5209000, 2000.0},  // north
+        {640000, 5206000, 643000, 5206000, 2000.0},  // east
+        {560000, 5210000, 560000, 5214500, 0.001},
+        {700000, 5200000, 704000, 5200000, 0.001},
+        {420000, 5215000, 423000, 5218000, 1500.0},
+    };
+    std::vector<int> rows;
+    int k = 0;
+    for (const Line& l : lines) {
+        const int a = point("A" + std::to_string(++k), l.y1, l.x1, l.H);
+        const int b = point("B" + std::to_string(k), l.y2, l.x2, l.H);
+        set("DS", a);
+        rows.push_back(row(b, std::hypot(l.y2 - l.y1, l.x2 - l.x1), false));
+    }
+    computeMeanRadius(points_);
+    const double a = pp.a * 1e-4, e2 = pp.e2, f = 1.0 - std::sqrt(1.0 - e2);
+    const double phi = points_.MeanLatitude;
+    const double W = std::sqrt(1.0 - e2 * std::sin(phi) * std::sin(phi));
+    const double N = a / W, M = a * (1.0 - e2) / (W * W * W);
+    EXPECT_NEAR(phi * 180.0 / std::numbers::pi, 47.0, 0.1);
+    run();
+    const GeographicLib::TransverseMercator tm(a, f, pp.scaleFactor);
+    const GeographicLib::Geodesic geodesic(a, f);
+    for (std::size_t q = 0; q < rows.size(); ++q) {
+        const Line& l = lines[q];
+        SCOPED_TRACE(q);
+        double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0, g = 0, sc = 0, s12 = 0;
+        tm.Reverse(pp.centralMeridian, l.y1 - pp.falseOrigin2, l.x1 - pp.falseOrigin1, lat1, lon1, g, sc);
+        tm.Reverse(pp.centralMeridian, l.y2 - pp.falseOrigin2, l.x2 - pp.falseOrigin1, lat2, lon2, g, sc);
+        geodesic.Inverse(lat1, lon1, lat2, lon2, s12);
+        const double D = std::hypot(l.y2 - l.y1, l.x2 - l.x1);
+        const double p = D / s12 - 1.0;
+        const double alpha = std::atan2(l.y2 - l.y1, l.x2 - l.x1);
+        const double Ra = M * N / (N * std::cos(alpha) * std::cos(alpha) + M * std::sin(alpha) * std::sin(alpha));
+        const double expected = D * (Ra / (Ra + l.H) + D * D / (24.0 * Ra * Ra) + p);
+        EXPECT_NEAR(reduced(rows[q]), expected, 0.00006 + 1.2e-7 * D);
+    }
+    // The curvature term is seen: without it the high lines would miss.
+    const double u = 2000.0 / (points_.MeanRadius * 1e-4);
+    EXPECT_GT((N - M) / (2.0 * std::sqrt(M * N)) * u * 3000.0, 4.0e-4);
+}
+
+// The Swiss projection term (X1^2 + X1 X2 + X2^2) / (6 R^2) with X the
+// northing from the origin; local and geographic jobs have none.
+TEST_F(DistanceReductionTest, SwissLinesTakeTheProjectionTermLocalAndGeographicNone) {
+    struct Case {
+        const char* code;
+        bool geographic;
+    };
+    for (const Case c : {Case{"CH", false}, Case{"LOC", false}, Case{"CH", true}}) {
+        SCOPED_TRACE(testing::Message() << c.code << c.geographic);
+        TearDown();
+        SetUp();
+        cp().CoordSystem = c.code;
+        cp().Ellipsoidal = c.geographic ? kFlagOn : kFlagOff;
+        double y1 = 600000, x1 = 120000, y2 = 602400, x2 = 123200;  // metres (radians * 1e-4 when geographic)
+        if (c.geographic) {
+            y1 = 0.1298 * 1e-4; x1 = 0.8200 * 1e-4; y2 = 0.13 * 1e-4; x2 = 0.8203 * 1e-4;
+        }
+        const int a = point("A", y1, x1, 650.0);
+        const int b = point("B", y2, x2, 650.0);
+        points_.MeanRadius = kSwissMeanRadius;
+        const double R = kSwissMeanRadius * 1e-4;
+        const double D = 4000.0;
+        set("DS", a);
+        const int i = row(b, D, false);
+        run();
+        double p = 0.0;
+        if (std::string(c.code) == "CH" && !c.geographic) {
+            const double X1 = x1 - 200000.0, X2 = x2 - 200000.0;
+            p = (X1 * X1 + X1 * X2 + X2 * X2) / (6.0 * R * R);
+        }
+        double bearing = 0, length = 0;
+        CALCDISAZ(y1 * 1e4, x1 * 1e4, y2 * 1e4, x2 * 1e4, 0.0, bearing, length, cp().EllipsoidA, cp().EllipsoidE2,
+                  c.geographic ? -1 : 0);
+        const double alpha = bearing / 1e5 / kGonPerRad;
+        const double Ra = R / (1.0 + 0.001563 * std::cos(2.0 * alpha));
+        const double expected = D * (Ra / (Ra + 650.0) + D * D / (24.0 * Ra * Ra) + p);
+        EXPECT_NEAR(reduced(i), expected, 0.00006 + 1.2e-7 * D);
+        if (p > 0.0) {
+            EXPECT_GT(p * D, 0.001);  // the term matters at this size
+        }
+    }
+}
+
+// Reduction to the ellipsoid: the undulation enters every height, the
+// deflection the elevation angles (from the station minus, from the target
+// plus xi cos a + eta sin a).
+TEST_F(DistanceReductionTest, TheEllipsoidAddsUndulationsAndDeflections) {
+    cp().CoordSystem = "LOC";
+    cp().DeflectionMode = 1;
+    points_.MeanRadius = kSwissMeanRadius;
+    const double R = kSwissMeanRadius * 1e-4;
+    // A line due east (cos a = 0, sin a = 1) with angles both ways on a
+    // sphere; the angles read the deflection of their theodolite.
+    const double length = 2000.0, theta = length / R, Hs = 600.0, Ht = 700.0;
+    const int s = point("S", 0.0, 0.0, Hs);
+    const int t = point("T", length, 0.0, Ht);
+    const float etaS = 40.0f, etaT = -25.0f;  // cc
+    points_.eta[static_cast<std::size_t>(s)] = etaS;
+    points_.eta[static_cast<std::size_t>(t)] = etaT;
+    const float ih = 1.5f, sh = 1.5f;
+    const double r1 = R + Hs + ih, r2 = R + Ht + sh;
+    const double D = std::sqrt(r1 * r1 + r2 * r2 - 2.0 * r1 * r2 * std::cos(theta));
+    set("DS", s);
+    const int i = row(t, D, false, ih, sh);
+    set("HW", s);
+    row(t, elevation(r1, r2, theta, 0.13) * kGonPerRad + etaS * 1e-4, true, ih, sh);
+    set("HW", t);
+    row(s, elevation(r2, r1, theta, 0.13) * kGonPerRad - etaT * 1e-4, true, ih, sh);
+    // A second line by the coordinates: undulations 48.2 and 47.1 m.
+    const int u = point("U", 0.0, 3000.0, 650.0);
+    const int v = point("V", 0.0, 4500.0, 655.0);
+    points_.undulation[static_cast<std::size_t>(u)] = 48.2f;
+    points_.undulation[static_cast<std::size_t>(v)] = 47.1f;
+    set("DS", u);
+    const int j = row(v, 1500.0, false, 1.6f, 1.6f);
+    run();
+    EXPECT_NEAR(reduced(i), length, 0.00006 + 1.2e-7 * length);
+    EXPECT_NEAR(std::stod(targetAttribute(0, "hdiff")), Ht - Hs, 0.0001);
+    const double dh = 655.0 - 650.0 + (47.1f - 48.2f);
+    EXPECT_NEAR(std::stod(targetAttribute(1, "hdiff")), dh, 0.00001);
+    // Hand computation: mean ellipsoidal height of the line and slope from
+    // the coordinates; line due north (cos 2a = 1).
+    const double hMean = (650.0 + 655.0) / 2.0 + 1.6 + (48.2 + 47.1) / 2.0;
+    const double d = std::sqrt(1500.0 * 1500.0 - dh * dh);
+    const double Ra = R / (1.0 + 0.001563);
+    EXPECT_NEAR(reduced(j), d * (Ra / (Ra + hMean) + d * d / (24.0 * Ra * Ra)), 0.00006 + 1.2e-7 * d);
+    EXPECT_NE(xml_.find("<distanceReduction mode=\"ELLIPSOID\">"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------

@@ -375,6 +375,154 @@ TEST_F(DistanceReductionTest, TheEllipsoidAddsUndulationsAndDeflections) {
 }
 
 // ---------------------------------------------------------------------------
+// Listing and XML of typical rows.
+
+TEST_F(DistanceReductionTest, RowsShowTheirAnglesTagsAndGroupsOnceUnderTheirStation) {
+    cp().CoordSystem = "LOC";
+    points_.MeanRadius = kSwissMeanRadius;
+    const int A = point("A", 0.0, 0.0, 500.0);
+    const int B = point("B", 1000.0, 0.0, 510.0);
+    const int C = point("C", 0.0, 1000.0, 505.0);
+    const int D = point("D", 700.0, 700.0, 490.0);
+    set("DS", A, 'K', 1.55f);
+    const int rB = row(B, 1000.05, false, 1.5f, 1.3f, 0.0f, 'G');
+    const int rC = row(C, 1000.02, false, 1.5f, 1.3f, 90.0f);
+    row(D, 989.96, false, 10.0f, 1.3f);
+    set("DB", A, 'K', 1.55f);
+    row(B, 999.90, false);
+    set("HW", A);
+    row(B, 0.6, true, 1.5f, 1.3f);
+    set("HW", B);
+    row(A, -0.7, true, 1.4f, 1.2f);
+    set("HW", D);
+    row(A, 0.9, true, 1.4f, 1.2f);  // not sought: the distance's ih is 10 m
+    run();
+    EXPECT_EQ(runState().messageCount, 0);
+    // One station header for both sets of A, with its group letter.
+    int headers = 0;
+    for (const std::string& l : lines())
+        if (l.rfind("  A  ", 0) == 0) {
+            ++headers;
+            EXPECT_EQ(l.substr(27, 12), "   K  1.5500");
+        }
+    EXPECT_EQ(headers, 1);
+    EXPECT_EQ(count("<station "), 1);
+    EXPECT_NE(xml_.find(R"(<station name="A" type="" distgrp="K" ih="1.5500" fbuch="FB 7")"), std::string::npos);
+
+    // B: both angles, the kontr and the second line with the reverse angle.
+    const std::vector<std::string> all = lines();
+    std::size_t at = 0;
+    while (at < all.size() && all[at].rfind("  B  ", 0) != 0) ++at;
+    ASSERT_LT(at + 1, all.size());
+    const std::string& b = all[at];
+    EXPECT_EQ(b.substr(27, 4), "   G");
+    EXPECT_EQ(b.substr(31, 14), "  1.500  1.300");
+    EXPECT_EQ(b.substr(59, 24), "  0.6000   1.500   1.300");
+    EXPECT_NE(b.substr(95, 8), std::string(8, ' '));
+    EXPECT_EQ(all[at + 1], std::string(59, ' ') + " -0.7000   1.400   1.200" + std::string(50, ' '));
+    EXPECT_EQ(targetAttribute(0, "distgrp"), "G");
+    EXPECT_NE(targetAttribute(0, "kontr"), "");
+    EXPECT_NE(xml_.find(R"(<outgoing hw="0.60000" ih="1.50000" sh="1.30000"/>)"), std::string::npos);
+    EXPECT_NE(xml_.find(R"(<incoming hw="-0.70000" ih="1.40000" sh="1.20000"/>)"), std::string::npos);
+    // Hand check of B's height difference: the mean of both angles carried
+    // to the distance's heights (the reverse sighting's theodolite and
+    // signal lie 0.4 m above the distance's ends), curvature cancelling.
+    const double kontr = std::stod(targetAttribute(0, "kontr"));
+    const double dh = std::stod(targetAttribute(0, "hdiff"));
+    EXPECT_NEAR(dh, 0.2 + (1000.05 * (std::sin(0.6 / kGonPerRad) + std::sin(0.7 / kGonPerRad)) - 0.4) / 2.0, 0.005);
+    EXPECT_GT(std::abs(kontr), 0.0);
+
+    // C: sigma 90, the tag of line 15 in the heights' place.
+    const std::string c = rowsOf("C").at(0);
+    EXPECT_EQ(c.substr(31, 14), "  sig=90      ");
+    EXPECT_EQ(targetAttribute(1, "ih"), "sig=90");
+    EXPECT_EQ(targetAttribute(1, "ph"), "sig=90");
+    EXPECT_EQ(c.substr(59, 24) + c.substr(95, 8), std::string(32, ' '));  // no angle, no kontr
+    EXPECT_NEAR(reduced(rC), std::sqrt(1000.02 * 1000.02 - 5.0 * 5.0) * (1.0 - 503.9 / 6378815.9), 0.002);
+
+    // D: ih 10 m, the reverse angle is not sought; no angle at all.
+    const std::string d = rowsOf("D").at(0);
+    EXPECT_EQ(d.substr(59, 24) + d.substr(95, 8), std::string(32, ' '));
+    EXPECT_EQ(count("<outgoing "), 1);
+    EXPECT_EQ(count("<incoming "), 1);
+
+    // The horizontal distance: tag, ed1mm 0, reduced to the target's level.
+    const std::vector<std::string> bRows = rowsOf("B");
+    ASSERT_EQ(bRows.size(), 2u);
+    EXPECT_EQ(bRows[1].substr(31, 8), "  horiz.");
+    EXPECT_EQ(bRows[1].substr(103, 7), "    0.0");
+    EXPECT_EQ(targetAttribute(3, "ih"), "horiz.");
+    EXPECT_EQ(targetAttribute(3, "ed1mm"), "0.0");
+    EXPECT_EQ(targetAttribute(3, "hdiff"), "10.00000");
+    EXPECT_NEAR(reduced(rB + 3), 999.90 * (1.0 - 510.0 / 6378815.9), 0.0002);
+}
+
+TEST_F(DistanceReductionTest, CardEightAndFailedAnglesFallBackToTheCoordinates) {
+    struct Case {
+        int mode;
+        float angleIh;  // theodolite height of the forward angle
+        int messages;
+    };
+    for (const Case k : {Case{1, 1.5f, 0}, Case{0, 1500.0f, 1}}) {
+        SCOPED_TRACE(k.mode);
+        TearDown();
+        SetUp();
+        cp().CoordSystem = "LOC";
+        cp().DistReductionMode = k.mode;
+        points_.MeanRadius = kSwissMeanRadius;
+        const int A = point("A", 0.0, 0.0, 500.0);
+        const int B = point("B", 1000.0, 0.0, 530.0);
+        set("DS", A);
+        const int i = row(B, 1000.45, false, 1.5f, 1.5f);
+        set("HW", A);
+        row(B, 1.9, true, k.angleIh, 1.5f);
+        run();
+        EXPECT_EQ(runState().messageCount, k.messages);
+        EXPECT_EQ(count("<outgoing "), 0);
+        EXPECT_EQ(rowsOf("B").at(0).substr(59, 24), std::string(24, ' '));
+        EXPECT_EQ(targetAttribute(0, "hdiff"), "30.00000");
+        // From the coordinates: 30 m over 1000.45 m, reduced from 515 m.
+        const double d = std::sqrt(1000.45 * 1000.45 - 30.0 * 30.0);
+        EXPECT_NEAR(reduced(i), d * (1.0 - 516.5 / 6378815.9), 0.0003);
+    }
+}
+
+TEST_F(DistanceReductionTest, PageBreaksRepeatTheHeadingAndTheStation) {
+    cp().CoordSystem = "LOC";
+    points_.MeanRadius = kSwissMeanRadius;
+    runState().linesPerPage = 14;
+    for (int n = 1; n <= 3; ++n) {
+        const int s = point("S" + std::to_string(n), 0.0, 1000.0 * n, 500.0);
+        set("DS", s);
+        for (int m = 1; m <= 5; ++m) row(point("T" + std::to_string(n) + std::to_string(m), 100.0 * m, 1000.0 * n, 500.0), 100.0 * m, false);
+    }
+    runState().pageNumber = 0;
+    run();
+    // Pages: the three header lines, then at most linesPerPage - 3 lines.
+    const std::vector<std::string> all = lines();
+    std::vector<int> pageLengths;
+    int stationHeaders = 0;
+    for (const std::string& l : all) {
+        if (l.find("Network adjustment") != std::string::npos) pageLengths.push_back(0);
+        ++pageLengths.back();
+        if (l.rfind("  S", 0) == 0 && l.rfind("  Station", 0) != 0) ++stationHeaders;
+    }
+    ASSERT_EQ(runState().pageNumber, static_cast<int>(pageLengths.size()));
+    EXPECT_GE(pageLengths.size(), 3u);
+    for (int length : pageLengths) EXPECT_LE(length, 14);
+    // Every page after the first repeats the heading and line 14.
+    const std::string heading = listingTexts().line(13).trimmedStr();
+    int headings = 0;
+    for (const std::string& l : all)
+        if (l.rfind(heading, 0) == 0) ++headings;
+    EXPECT_EQ(headings, static_cast<int>(pageLengths.size()));
+    // A station cut by the page gets its header again, and a new element.
+    EXPECT_GT(stationHeaders, 3);
+    EXPECT_EQ(count("<station "), stationHeaders);
+    EXPECT_EQ(count("<target "), 15);
+}
+
+// ---------------------------------------------------------------------------
 // The elevation-angle index against the plain scans on random tables.
 
 int plainForward(const StationTable& st, const ObservationTable& ob, int sets, int s, int t, float ih, float sh,

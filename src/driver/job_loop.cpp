@@ -215,7 +215,7 @@ private:
         const int g = cp.GraphicsSwitch;
         if (parameterCounts().dsDbDistanceCount > 0 && p != 1 && p != 3) {
             MSGTXT(320, 0);
-            REDDIST(t_.readerTables());
+            REDDIST(DistanceReductionTables{t_.points, t_.stations, t_.observations, cp});
         }
         if (g == 1 || g == 3)
             writeGraphicsHeader(u.graphics, GraphicsPart::Planimetric, t_.title, listingTexts(), date_, cp,

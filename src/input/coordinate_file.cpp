@@ -259,6 +259,7 @@ void computeMeanRadius(PointTable& points) {
     const ControlParameters& cp = controlParameters();
     if (cp.CoordSystem == "CH" || cp.CoordSystem == "LOC") {
         points.MeanRadius = kSwissMeanRadius;
+        points.MeanLatitude = 0.0;
         return;
     }
     const double a = cp.EllipsoidA;
@@ -284,6 +285,7 @@ void computeMeanRadius(PointTable& points) {
                   ce2);
         phi = latitude * std::numbers::pi / 180.0;
     }
+    points.MeanLatitude = phi;
     const double cosPhi = std::cos(phi);
     points.MeanRadius = c / (1.0 + ep2 * cosPhi * cosPhi);
 }

@@ -45,7 +45,8 @@ bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPo
 // message 207.
 int readCoordinateFile(PointTable& points, int rowsStored);
 
-// The job's mean earth radius (0.1 mm) into points.MeanRadius.
+// The job's mean earth radius (0.1 mm) into points.MeanRadius, and the
+// latitude it was computed at into points.MeanLatitude.
 void computeMeanRadius(PointTable& points);
 
 // The mean radius of "CH" and "LOC": 6378815.903647574 m.

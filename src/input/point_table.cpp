@@ -31,6 +31,7 @@ void PointTable::allocate(int capacity) {
     OriginHeight = 0.0;
     KooOffset = 0;
     MeanRadius = 0.0;
+    MeanLatitude = 0.0;
     rebuildIndex();
 }
 

@@ -37,6 +37,10 @@ struct PointTable {
     double OriginHeight = 0.0;  // 0.1 mm; every stored H is less this value
     int KooOffset = 0;          // rows before the first point of a plane-form file
     double MeanRadius = 0.0;    // the job's mean earth radius, 0.1 mm
+    // The latitude (radians) at which MeanRadius was computed: the
+    // network's mean point of a plane-form job, row 1's x of a geographic
+    // one; 0 for "CH" and "LOC", whose radius is fixed.
+    double MeanLatitude = 0.0;
 
     // Rows 1..capacity, all blank; the index knows them.
     explicit PointTable(int capacity = 0) { allocate(capacity); }
@@ -46,7 +50,7 @@ struct PointTable {
     // The defaults of a job: every row blank and zero, row 1 the origin
     // "ORIGIN" at 600000 m / 200000 m, OriginHeight, KooOffset and
     // MeanRadius 0. The table keeps its capacity unless it differs from
-    // capacity (then it is allocated anew).
+    // capacity (then it is allocated anew). MeanLatitude is 0 too.
     void setJobDefaults(int capacity);
 
     const Text<14>& key(int row) const { return key_[static_cast<std::size_t>(row)]; }

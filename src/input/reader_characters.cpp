@@ -1,5 +1,7 @@
 #include "input/reader_characters.h"
 
+#include <string>
+
 namespace zelo {
 
 namespace {
@@ -39,6 +41,18 @@ bool CHKPTCHAR(char c, int mode) {
     if (u >= 'A' && u <= 'Z') return true;
     if (u == ' ') return mode == 1;
     return isCodeSymbol(u);
+}
+
+std::string groupDesignation(int group, int width) {
+    const auto w = static_cast<std::size_t>(width < 1 ? 1 : width);
+    if (group > 9 && group <= 255 && CHKPTCHAR(static_cast<char>(group), 0)) {
+        std::string field(w, ' ');
+        field.back() = static_cast<char>(group);
+        return field;
+    }
+    std::string digits = std::to_string(group);
+    if (digits.size() > w) return std::string(w, '*');
+    return std::string(w - digits.size(), ' ') + digits;
 }
 
 bool UPCHAR(char& c) {

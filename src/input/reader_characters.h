@@ -3,6 +3,7 @@
 // a group field of a card or record is read.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zelo {
@@ -23,6 +24,13 @@ bool CHKDIGIT(char c, int mode);
 // blank. c itself is not changed, so an accepting caller keeps the code of
 // its own (possibly lower-case) character.
 bool CHKPTCHAR(char c, int mode);
+
+// The designation of a group (or of a systematic-parameter number) in a
+// field of `width` characters: a value above 9 whose character code
+// CHKPTCHAR (mode 0) accepts, the codes a one-character designator gives,
+// shows as that character right-aligned; any other value as its number,
+// right-aligned (asterisks when it does not fit), as the Iw edit writes it.
+std::string groupDesignation(int group, int width);
 
 // Upper-cases c when it is a letter a-z and returns true; otherwise leaves
 // it and returns false.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geodesy/angles.h"
 #include "geodesy/projections.h"
 #include "common/messages.h"
 #include "common/run_state.h"
@@ -10,7 +11,6 @@ namespace zelo {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kFullCircle = 40000000.0;
 
 void planeLine(double y1, double x1, double y2, double x2, double& bearing, double& distance) {
@@ -80,7 +80,6 @@ void CALCDISAZ(double a1, double b1, double a2, double b2, double h, double& bea
 }
 
 LineReduction reduceGridLine(double x1, double y1, double x2, double y2, double h, const Text<10>& code) {
-    constexpr double kRadPerDeg = 0.017453292519943295;
     Text<10> system = code;
 
     double phi1 = 0.0, lambda1 = 0.0, gamma1 = 0.0, a = 0.0, e2 = 0.0;

@@ -1,9 +1,8 @@
 #include "geodesy/projections.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
+#include "geodesy/angles.h"
 #include "geodesy/coordinate_systems.h"
 #include "common/messages.h"
 
@@ -11,10 +10,6 @@ namespace zelo {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kRadPerDeg = 0.017453292519943295;
-constexpr double kDegPerRad = 57.29577951308232;
-constexpr double kRadPerSecond = 4.84813681109536e-6;
 // Grid tolerance (metres) at which the grid-to-geographic iteration stops.
 constexpr double kGridTolerance = 2e-4;
 
@@ -35,34 +30,6 @@ double isometricLatitude(double phi, double e) {
 }
 
 }  // namespace
-
-double dmsToSeconds(double dms) {
-    // The value is raised a little before it is cut into degrees, minutes and
-    // seconds, so that a stored 46.3 does not fall just below 46 degrees 30
-    // minutes. The raise applies to the magnitude: a negative value raised
-    // toward zero would lose a minute instead.
-    const double magnitude = std::fabs(dms);
-    const double ulp =
-        std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
-    const double v = magnitude + std::max(1e-14, ulp);
-    const double degrees = std::trunc(v);
-    const double minutes = std::trunc((v - degrees) * 100.0);
-    // The seconds come from the value as given, so that the raise itself
-    // does not show in them.
-    const double seconds = (magnitude * 100.0 - std::trunc(v * 100.0)) * 100.0;
-    const double total = degrees * 3600.0 + minutes * 60.0 + seconds;
-    return dms < 0.0 ? -total : total;
-}
-
-void DMSTORAD(double dms, double& radians) { radians = dmsToRadians(dms); }
-
-void DMSTODEG(double dms, double& degrees) { degrees = dmsToSeconds(dms) / 3600.0; }
-
-void DEGTODMS(double degrees, double& dms) {
-    const double d = std::trunc(degrees);
-    const double m = (degrees - d) * 60.0;
-    dms = d + std::trunc(m) * 0.01 + (m - std::trunc(m)) * 0.006;
-}
 
 void CALCISOLAT(double latitude, double& isometric) {
     isometric = isometricLatitude(dmsToRadians(latitude), ellipsoidEccentricity());

@@ -1,6 +1,6 @@
-// Map projections of the coordinate-system table (geographic to grid), the
-// numerical grid-to-geographic conversion built on them, and the sexagesimal
-// conversions they share.
+// Map projections of the coordinate-system table (geographic to grid) and the
+// numerical grid-to-geographic conversion built on them. The sexagesimal
+// conversions they use are those of geodesy/angles.h.
 //
 // Grid coordinates are metres; geographic input to the forward projections is
 // sexagesimal dd.mmss; the meridian convergence is decimal degrees, positive
@@ -17,15 +17,6 @@ namespace zelo {
 inline constexpr int kGridToGeographicNoConvergence = 1040;
 // Passes CNVGRDGEO makes at most before it gives up on a point.
 inline constexpr int kGridToGeographicMaxPasses = 1000;
-
-// Sexagesimal dd.mmss to total seconds of arc (the form the projections of
-// types 2 to 4 use); robust against the inexact storage of decimal fractions
-// and symmetric in the sign.
-double dmsToSeconds(double dms);
-
-void DMSTORAD(double dms, double& radians);
-void DMSTODEG(double dms, double& degrees);
-void DEGTODMS(double degrees, double& dms);
 
 // Isometric latitude on the record's ellipsoid; latitude in dd.mmss.
 void CALCISOLAT(double latitude, double& isometric);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "geodesy/angles.h"
 #include "geodesy/coordinate_systems.h"
 #include "geodesy/projections.h"
 #include "common/listing_texts.h"

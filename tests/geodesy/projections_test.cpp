@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "geodesy/angles.h"
 #include "geodesy/coordinate_systems.h"
 #include "common/listing_texts.h"
 #include "common/run_state.h"

@@ -4,7 +4,6 @@
 
 #include "geodesy/angles.h"
 #include "geodesy/coordinate_systems.h"
-#include "common/messages.h"
 
 namespace zelo {
 
@@ -21,7 +20,6 @@ double degreesMinutesToDegrees(double v) {
     return d + (v - d) * 100.0 / 60.0;
 }
 
-double ellipsoidEccentricity() { return std::sqrt(projectionParams().e2); }
 
 // ln(tan(pi/4 + phi/2) * ((1 - e sin phi) / (1 + e sin phi))^(e/2))
 double isometricLatitude(double phi, double e) {
@@ -31,13 +29,12 @@ double isometricLatitude(double phi, double e) {
 
 }  // namespace
 
-void CALCISOLAT(double latitude, double& isometric) {
-    isometric = isometricLatitude(dmsToRadians(latitude), ellipsoidEccentricity());
+void CALCISOLAT(const ProjectionParams& p, double latitude, double& isometric) {
+    isometric = isometricLatitude(dmsToRadians(latitude), std::sqrt(p.e2));
 }
 
-void PRJOBLCYL(double latitude, double longitude, double& northing, double& easting,
-               double& convergence) {
-    const ProjectionParams& p = projectionParams();
+void PRJOBLCYL(const ProjectionParams& p, double latitude, double longitude, double& northing,
+               double& easting, double& convergence) {
     double phi = 0.0, lambda = 0.0;
     DMSTODEG(latitude, phi);
     DMSTODEG(longitude, lambda);
@@ -56,9 +53,8 @@ void PRJOBLCYL(double latitude, double longitude, double& northing, double& east
     convergence = std::asin(0.7302544705245853 * std::sin(l) * coshPsi) * kDegPerRad;
 }
 
-void PRJTMERC(double latitude, double longitude, double& northing, double& easting,
-              double& convergence) {
-    const ProjectionParams& p = projectionParams();
+void PRJTMERC(const ProjectionParams& p, double latitude, double longitude, double& northing,
+              double& easting, double& convergence) {
     const double phi = dmsToRadians(latitude);
     // Longitude from the central meridian (decimal degrees), formed in
     // seconds so that a point on the meridian gets exactly 0.
@@ -102,12 +98,11 @@ void PRJTMERC(double latitude, double longitude, double& northing, double& easti
                    lc7 / 315.0 * (17.0 - 26.0 * t2 + 12.0 * t4));
 }
 
-void PRJLAMB1(double latitude, double longitude, double& northing, double& easting,
-              double& convergence) {
-    const ProjectionParams& p = projectionParams();
+void PRJLAMB1(const ProjectionParams& p, double latitude, double longitude, double& northing,
+              double& easting, double& convergence) {
     const double phi = dmsToRadians(latitude);
     const double phi0 = dmsToRadians(p.latitudeOfOrigin);
-    const double e = ellipsoidEccentricity();
+    const double e = std::sqrt(p.e2);
     const double n = std::sin(phi0);
     const double rho0 = p.scaleFactor * p.a / (std::tan(phi0) * std::sqrt(1.0 - p.e2 * n * n));
     const double rho = rho0 * std::exp(-n * (isometricLatitude(phi, e) - isometricLatitude(phi0, e)));
@@ -118,10 +113,9 @@ void PRJLAMB1(double latitude, double longitude, double& northing, double& easti
     northing = p.falseOrigin2 + (rho0 - rho * std::cos(theta)) * 1e-4;
 }
 
-void PRJLAMB2(double latitude, double longitude, double& northing, double& easting,
-              double& convergence) {
-    const ProjectionParams& p = projectionParams();
-    const double e = ellipsoidEccentricity();
+void PRJLAMB2(const ProjectionParams& p, double latitude, double longitude, double& northing,
+              double& easting, double& convergence) {
+    const double e = std::sqrt(p.e2);
     auto scaleTerm = [&](double phi) {
         const double s = std::sin(phi);
         return std::cos(phi) / std::sqrt(1.0 - p.e2 * s * s);
@@ -147,13 +141,13 @@ void PRJLAMB2(double latitude, double longitude, double& northing, double& easti
     easting = p.falseOrigin2 + rho * std::sin(theta) * 1e-4;
 }
 
-void PRJGEOGRD(int type, double latitude, double longitude, double& northing, double& easting,
-               double& convergence) {
+void PRJGEOGRD(int type, const ProjectionParams& p, double latitude, double longitude, double& northing,
+               double& easting, double& convergence) {
     switch (type) {
-        case kObliqueCylindrical: PRJOBLCYL(latitude, longitude, northing, easting, convergence); break;
-        case kTransverseMercator: PRJTMERC(latitude, longitude, northing, easting, convergence); break;
-        case kLambertOneParallel: PRJLAMB1(latitude, longitude, northing, easting, convergence); break;
-        case kLambertTwoParallels: PRJLAMB2(latitude, longitude, northing, easting, convergence); break;
+        case kObliqueCylindrical: PRJOBLCYL(p, latitude, longitude, northing, easting, convergence); break;
+        case kTransverseMercator: PRJTMERC(p, latitude, longitude, northing, easting, convergence); break;
+        case kLambertOneParallel: PRJLAMB1(p, latitude, longitude, northing, easting, convergence); break;
+        case kLambertTwoParallels: PRJLAMB2(p, latitude, longitude, northing, easting, convergence); break;
         default: northing = easting = convergence = 0.0; break;
     }
 }
@@ -192,17 +186,17 @@ void FITAFFIN4(const std::array<double, 4>& latitudes, const std::array<double, 
     p[1] = meanLat - p[4] * meanE - p[3] * meanN;  // P2
 }
 
-void CNVGRDGEO(Text<10>& code, double x, double y, double& latitude, double& longitude,
-               double& convergence, double& a, double& e2) {
+GridConversion CNVGRDGEO(Text<10>& code, double x, double y, double& latitude, double& longitude,
+                         double& convergence, double& a, double& e2) {
     double north = 0.0, west = 0.0, south = 0.0, east = 0.0;
     int type = 0;
     SETKOOSYS(code, north, west, south, east, type);
-    a = projectionParams().a;
-    e2 = projectionParams().e2;
+    const ProjectionParams params = projectionParams();
+    a = params.a;
+    e2 = params.e2;
     if (type < kObliqueCylindrical || type > kLambertTwoParallels) {
         latitude = longitude = convergence = 0.0;
-        ERRMSG(kGridToGeographicNoConvergence, 13);
-        return;
+        return GridConversion::NoProjection;
     }
 
     // Seed an affine approximation of the inverse from the window's corners.
@@ -211,7 +205,7 @@ void CNVGRDGEO(Text<10>& code, double x, double y, double& latitude, double& lon
     std::array<double, 4> lats{}, lons{}, eastings{}, northings{};
     for (std::size_t i = 0; i < 4; ++i) {
         double gamma = 0.0;
-        PRJGEOGRD(type, cornerLat[i], cornerLon[i], northings[i], eastings[i], gamma);
+        PRJGEOGRD(type, params, cornerLat[i], cornerLon[i], northings[i], eastings[i], gamma);
         lats[i] = degreesMinutesToDegrees(cornerLat[i]);
         lons[i] = degreesMinutesToDegrees(cornerLon[i]);
     }
@@ -221,17 +215,17 @@ void CNVGRDGEO(Text<10>& code, double x, double y, double& latitude, double& lon
     // Refine by forward projection until the grid misfit is within tolerance.
     double lon = p[0] + p[2] * y + p[5] * x;
     double lat = p[1] + p[4] * y + p[3] * x;
-    bool converged = false;
+    GridConversion status = GridConversion::NotConverged;
     for (int pass = 1; pass <= kGridToGeographicMaxPasses; ++pass) {
         double latDms = 0.0, lonDms = 0.0, northing = 0.0, easting = 0.0;
         DEGTODMS(lat, latDms);
         DEGTODMS(lon, lonDms);
-        PRJGEOGRD(type, latDms, lonDms, northing, easting, convergence);
+        PRJGEOGRD(type, params, latDms, lonDms, northing, easting, convergence);
         const double dX = x - northing;
         const double dY = y - easting;
         if (!std::isfinite(dX) || !std::isfinite(dY)) break;
         if (std::fabs(dX) <= kGridTolerance && std::fabs(dY) <= kGridTolerance) {
-            converged = true;
+            status = GridConversion::Converged;
             break;
         }
         lon += p[2] * dY + p[5] * dX;
@@ -239,7 +233,7 @@ void CNVGRDGEO(Text<10>& code, double x, double y, double& latitude, double& lon
     }
     latitude = lat;
     longitude = lon;
-    if (!converged) ERRMSG(kGridToGeographicNoConvergence, 13);
+    return status;
 }
 
 }  // namespace zelo

@@ -273,8 +273,9 @@ void computeMeanRadius(PointTable& points) {
         const double count = n - first + 1;
         Text<10> code = cp.CoordSystem;
         double latitude = 0.0, longitude = 0.0, convergence = 0.0, ca = 0.0, ce2 = 0.0;
-        CNVGRDGEO(code, sumX / count / 10000.0, sumY / count / 10000.0, latitude, longitude, convergence, ca,
-                  ce2);
+        const GridConversion status = CNVGRDGEO(code, sumX / count / 10000.0, sumY / count / 10000.0, latitude,
+                                                longitude, convergence, ca, ce2);
+        if (status != GridConversion::Converged) ERRMSG(kGridToGeographicNoConvergence, 13);
         phi = latitude * kPi / 180.0;
     }
     const double cosPhi = std::cos(phi);

@@ -262,13 +262,22 @@ const int kTargets[16] = {111, 81, 124, 7, 15, 130, 131, 137, 138, 167, 168, 169
 TEST_F(CoordinateSystems, FrenchSystemsSwapTheirHeadings) {
     for (const char* french : {"F1", "F2", "F2E", "F3", "F4", "RGF93", "CC42", "CC50", "CC99"}) {
         SCOPED_TRACE(french);
+        listingTexts().reset();
         fillListingTexts();
         listingTexts().line(200) = "variant heading with text to column 133";
         listingTexts().line(200).put(133, "|");
         Text<10> code(french);
         double n = 0, w = 0, s = 0, e = 0;
         int type = 0;
+        // The lookup leaves the texts alone; the job takes the exchange.
+        const ListingTextTable filled = listingTexts();
         SETKOOSYS(code, n, w, s, e, type);
+        for (int i = 1; i <= ListingTextTable::kLines; ++i)
+            EXPECT_EQ(listingTexts().line(i).view(), filled.line(i).view());
+        EXPECT_FALSE(listingTexts().headingsExchanged);
+        ASSERT_TRUE(hasVariantHeadings(code));
+        exchangeHeadings(listingTexts());
+        EXPECT_TRUE(listingTexts().headingsExchanged);
         for (int i = 0; i < 16; ++i) {
             EXPECT_EQ(listingTexts().line(kTargets[i]).view(), listingTexts().line(193 + i).view())
                 << "line " << kTargets[i];
@@ -279,9 +288,10 @@ TEST_F(CoordinateSystems, FrenchSystemsSwapTheirHeadings) {
         EXPECT_EQ(listingTexts().line(166), "line 166 text");
         EXPECT_EQ(listingTexts().line(174), "line 174 text");
         EXPECT_EQ(listingTexts().line(193), "line 193 text");
-        // A second call leaves everything as after the first.
+        // A second lookup and exchange leave everything as after the first.
         const ListingTextTable before = listingTexts();
         SETKOOSYS(code, n, w, s, e, type);
+        exchangeHeadings(listingTexts());
         for (int i = 1; i <= ListingTextTable::kLines; ++i)
             EXPECT_EQ(listingTexts().line(i).view(), before.line(i).view());
     }
@@ -297,6 +307,7 @@ TEST_F(CoordinateSystems, OtherSystemsKeepTheirHeadings) {
         SETKOOSYS(code, n, w, s, e, type);
         for (int i = 1; i <= ListingTextTable::kLines; ++i)
             EXPECT_EQ(listingTexts().line(i), "line " + std::to_string(i) + " text");
+        EXPECT_FALSE(hasVariantHeadings(code));
     }
 }
 

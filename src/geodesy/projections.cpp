@@ -39,6 +39,24 @@ void PRJOBLCYL(const ProjectionParams& p, double latitude, double longitude, dou
     DMSTODEG(latitude, phi);
     DMSTODEG(longitude, lambda);
     const double s = std::sin(phi * kRadPerDeg);
+    // The Swiss projection's constants, for the Bessel ellipsoid and the
+    // origin at Bern (46 57'08.66" N, 7 26'22.50" E):
+    //   1.00072913843       alpha, the exponent of the conformal mapping of
+    //                       the ellipsoid onto the Gauss sphere
+    //   1.006152313         exp(2K), K = 0.0030667323772751 the constant of
+    //                       that mapping
+    //   0.081696831215      e, the first eccentricity of the Bessel ellipsoid
+    //   0.0817563995142481  alpha * e
+    //   0.01746601838624962 alpha * pi / 180: degrees of longitude to radians
+    //                       of the sphere
+    //   0.1299398992802142  alpha * lambda0, the origin's longitude (7 26'22.50")
+    //                       on the sphere, in radians
+    //   0.683175239802247   cos b0, b0 = 46 54'27.83324844" the origin's
+    //                       latitude on the sphere
+    //   0.7302544705245853  sin b0
+    //   6378815.904         R, the radius of the sphere in metres (the
+    //                       ellipsoid's mean radius of curvature at the origin)
+    //   3189407.952         R / 2
     // Gauss conformal sphere of the origin, then the oblique aspect.
     const double w = 1.006152313 * std::pow((1.0 + s) / (1.0 - s), 1.00072913843) *
                      std::pow((1.0 - 0.081696831215 * s) / (1.0 + 0.081696831215 * s),

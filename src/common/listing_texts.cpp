@@ -1,5 +1,6 @@
 #include "common/listing_texts.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -50,6 +51,14 @@ void blankFrom(ListingTextTable& table, int first) {
 }
 
 }  // namespace
+
+void exchangeHeadings(ListingTextTable& texts) {
+    static constexpr std::array<int, 16> kTargets{111, 81,  124, 7,   15,  130, 131, 137,
+                                                  138, 167, 168, 169, 170, 171, 172, 173};
+    for (std::size_t i = 0; i < kTargets.size(); ++i)
+        texts.line(kTargets[i]) = texts.line(193 + static_cast<int>(i));
+    texts.headingsExchanged = true;
+}
 
 bool RDTEXTF(std::span<char> home, int language, int unit, std::string_view version) {
     const std::string_view given(home.data(), home.size());

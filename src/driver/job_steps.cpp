@@ -76,7 +76,7 @@ bool loadJobListingTexts(std::span<char> home, int listingLanguage, int& loadedL
     loadedLanguage = -1;
     rememberLoadedListingTexts();
     listingTexts().headingsExchanged = false;
-    if (exchanged) exchangeHeadings(coordSystem);
+    if (exchanged && hasVariantHeadings(coordSystem)) exchangeHeadings(listingTexts());
     return true;
 }
 

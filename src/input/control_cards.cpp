@@ -8,6 +8,7 @@
 #include "geodesy/coordinate_systems.h"
 #include "geodesy/distributions.h"
 #include "common/console.h"
+#include "common/listing_texts.h"
 #include "common/messages.h"
 #include "common/words.h"
 #include "input/coordinate_file.h"
@@ -701,7 +702,11 @@ private:
             return false;
         }
         if (cp_.Ellipsoidal == kFlagOff && !(cp_.CoordSystem == "CH") && !(cp_.CoordSystem == "LOC"))
+        {
             GETELLPAR(cp_.CoordSystem, cp_.EllipsoidA, cp_.EllipsoidE2);
+            // The system's variant headings stand from here on.
+            if (hasVariantHeadings(cp_.CoordSystem)) exchangeHeadings(listingTexts());
+        }
         return true;
     }
 

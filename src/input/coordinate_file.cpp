@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
+#include "geodesy/angles.h"
 #include "geodesy/projections.h"
 #include "common/console.h"
 #include "common/messages.h"
@@ -73,13 +73,6 @@ Text<14> cardPointKey(const Text<14>& name, bool epochRule) {
         key.col(8) = ' ';
     }
     return key;
-}
-
-double sexagesimalToRadians(int degrees, int minutes, double seconds) {
-    const double s = degrees < 0 ? -1.0 : 1.0;
-    return s * std::numbers::pi *
-           (std::abs(static_cast<double>(degrees)) / 180.0 +
-            std::abs(static_cast<double>(minutes)) / 10800.0 + std::abs(seconds) / 648000.0);
 }
 
 void storeOriginCard(PointTable& points, const Text<14>& name, const CardPointValues& v) {
@@ -281,9 +274,10 @@ void computeMeanRadius(PointTable& points) {
         const double count = n - first + 1;
         Text<10> code = cp.CoordSystem;
         double latitude = 0.0, longitude = 0.0, convergence = 0.0, ca = 0.0, ce2 = 0.0;
-        CNVGRDGEO(code, sumX / count / 10000.0, sumY / count / 10000.0, latitude, longitude, convergence, ca,
-                  ce2);
-        phi = latitude * std::numbers::pi / 180.0;
+        const GridConversion status = CNVGRDGEO(code, sumX / count / 10000.0, sumY / count / 10000.0, latitude,
+                                                longitude, convergence, ca, ce2);
+        if (status != GridConversion::Converged) ERRMSG(kGridToGeographicNoConvergence, 13);
+        phi = latitude * kPi / 180.0;
     }
     points.MeanLatitude = phi;
     const double cosPhi = std::cos(phi);

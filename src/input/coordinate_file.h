@@ -24,10 +24,6 @@ struct CardPointValues {
 // start of the epoch part (positions 11-12).
 Text<14> cardPointKey(const Text<14>& name, bool epochRule);
 
-// Degrees, minutes and seconds to radians; the sign comes from the degrees
-// alone.
-double sexagesimalToRadians(int degrees, int minutes, double seconds);
-
 // Card 20: the origin, row 1, named `name`; its height becomes
 // OriginHeight and row 1 keeps the height 0.
 void storeOriginCard(PointTable& points, const Text<14>& name, const CardPointValues& v);

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "common/messages.h"
+#include "geodesy/angles.h"
 #include "common/run_state.h"
-#include "input/coordinate_file.h"
 #include "input/reader_characters.h"
 #include "runtime/format.h"
 
@@ -177,20 +177,6 @@ void MeasurementRecord::toContext() const {
     c.recordCode = type();
     c.recordPointKey = key();
     c.fileContext = rest();
-}
-
-double sexagesimalDegreesToGon5(double value) {
-    const double d = std::trunc(value);
-    const double f = value - d;
-    double m = std::trunc(100.0 * f);
-    double s = (100.0 * f - m) * 100.0;
-    if (std::abs(s) > 99.0) {
-        // A whole minute written as 59.99999...: the next minute (for a
-        // negative angle the next one down).
-        m += s > 0.0 ? 1.0 : -1.0;
-        s = 0.0;
-    }
-    return (d + m / 60.0 + s / 3600.0) * 400.0 / 360.0 * 1.0e5;
 }
 
 int RDMESOBS(const MeasurementRecord& record, StationTable& stations, ObservationTable& observations,

@@ -83,7 +83,4 @@ inline constexpr int kSetRecordLimit = 500;
 int RDMESOBS(const MeasurementRecord& record, StationTable& stations, ObservationTable& observations,
              LTypeTable& lTypes, ObservationSet& set, AccuracyGroupTable& groups, ParameterCounts& counts);
 
-// A value of the form dd.mmss (degrees, minutes, seconds) in 1e-5 gon.
-double sexagesimalDegreesToGon5(double value);
-
 }  // namespace zelo

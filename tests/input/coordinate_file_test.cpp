@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/listing_texts.h"
 #include "input/control_cards.h"
+#include "input/control_parameters.h"
 #include "input/input_fixture.h"
 
 namespace zelo::test {
@@ -241,6 +243,63 @@ TEST_F(CoordinateFileTest, MeanRadiusOfAPlaneUtmNetwork) {
     const double s = std::sin(47.8533419467 * kPi / 180.0);
     const double expected = a * std::sqrt(1.0 - e2) / (1.0 - e2 * s * s);
     EXPECT_NEAR(points.MeanRadius / expected, 1.0, 1e-9);
+}
+
+// The French systems' variant headings stand once card 17 has looked the
+// job's code up in the table, for plane coordinates, to the end of the job.
+struct HeadingCase {
+    const char* name;
+    std::vector<std::string> codes;  // of the cards 17, in order
+    bool ellipsoidal;                // the first card 17's ellipsoidal flag
+    bool withPoints;                 // a coordinate file with two plane points
+    bool exchanged;
+};
+
+class JobHeadingTest : public CoordinateFileTest, public ::testing::WithParamInterface<HeadingCase> {};
+
+TEST_P(JobHeadingTest, VariantHeadingsStandFromTheSystemsCard) {
+    const HeadingCase& c = GetParam();
+    listingTexts().reset();
+    for (int i = 1; i <= ListingTextTable::kLines; ++i) listingTexts().line(i) = "line " + std::to_string(i);
+    std::vector<std::string> cards;
+    for (const std::string& code : c.codes)
+        cards.push_back(card("17ELLIPSOI", {right(17, cards.empty() && c.ellipsoidal ? "1" : "0"), {49, code}}));
+    if (c.withPoints) {
+        jobWithFile(lines({"$$PK", planeRecord("P1", "", "600000.00", "200000.00"),
+                           planeRecord("P2", "", "601000.00", "201000.00")}),
+                    cards);
+    } else {
+        runFile(job(cards));
+        readJob();
+    }
+    expectMessages({});
+    EXPECT_EQ(listingTexts().headingsExchanged, c.exchanged);
+    EXPECT_EQ(listingTexts().line(7).trimmedStr(), c.exchanged ? "line 196" : "line 7");
+    EXPECT_EQ(listingTexts().line(173).trimmedStr(), c.exchanged ? "line 208" : "line 173");
+    EXPECT_EQ(listingTexts().line(196).trimmedStr(), "line 196");
+    listingTexts().reset();
+}
+
+const HeadingCase kHeadingCases[] = {
+    {"French", {"F2"}, false, false, true},
+    {"Conic", {"CC47"}, false, false, true},
+    {"FrenchWithPoints", {"F2"}, false, true, true},
+    {"FrenchThenSwiss", {"F1", "CH"}, false, false, true},
+    {"SwissThenFrench", {"CH", "RGF93"}, false, false, true},
+    {"FrenchGeographic", {"F2"}, true, false, false},
+    {"Utm", {"UTM32"}, false, false, false},
+    {"Swiss", {"CH"}, false, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, JobHeadingTest, ::testing::ValuesIn(kHeadingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CoordinateFileTest, MeanRadiusOfPointsThatDoNotConvert) {
+    // Points far east of zone 2: the conversion of their mean gives up, and
+    // the end of the cards raises its message.
+    const std::vector<std::string> file{"$$PK", planeRecord("U1", "", "9999000.00", "5499000.00"),
+                                        planeRecord("U2", "", "10001000.00", "5501000.00")};
+    jobWithFile(lines(file), {card("17ELLIPSOI", {{49, "D2"}})});
+    expectMessages({1040});
 }
 
 // ---- control cards 20 and 21 ----

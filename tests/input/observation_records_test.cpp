@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/angles.h"
 #include "input/reader_tables_fixture.h"
 
 namespace zelo::test {

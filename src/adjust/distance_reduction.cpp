@@ -308,7 +308,9 @@ private:
                 const double diff = p_.x[stt] - p_.x[ss];
                 p = (sum * sum / 8.0 + diff * diff / 24.0) * invR2_;
             } else {
-                p = reduceGridLine(p_.x[ss], p_.y[ss], p_.x[stt], p_.y[stt], 0.0, cp_.CoordSystem).scale;
+                const LineReduction line = reduceGridLine(p_.x[ss], p_.y[ss], p_.x[stt], p_.y[stt], 0.0, cp_.CoordSystem);
+                raiseLineReductionMessages(line);
+                p = line.scale;
             }
         }
 

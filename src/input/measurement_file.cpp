@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "input/control_cards.h"
@@ -130,6 +131,8 @@ private:
         spec.path = runFileNames().measurementFile.trimmedStr();
         spec.status = units::OpenStatus::Old;
         spec.action = units::Action::Read;
+        // A file that the run writes is not read as measurements (message 1050).
+        if (refuseJobInput(spec.path)) return false;
         if (units::open(unit_, spec) != 0) {
             ERRMSG(1016, 1);
             return false;

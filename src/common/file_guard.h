@@ -35,6 +35,10 @@ struct FileGuard {
 };
 FileGuard& fileGuard();
 
+// The names, each once, in their first order: a run file names the same
+// inputs in every job.
+std::vector<std::string> distinctNames(std::vector<std::string> names);
+
 // True when a and b name the same file (see above); an empty name is no file.
 bool sameFileName(const std::string& a, const std::string& b);
 // True when name is one of the names in list.

@@ -162,6 +162,7 @@ bool startRun(CommandLineState& cl) {
     const std::string runFile = fileName(runFileNames().runFile);
     guard.inputs = inputsOfRunFile(runFile, kRunFileScanUnit);
     guard.inputs.insert(guard.inputs.begin(), runFile);
+    guard.inputs = distinctNames(std::move(guard.inputs));
     guard.optionFile = optionFileName();
     int optionFileFlag = 0;
     INIOPT(VersionText, state.defOptDir.trimmed(), "zelo11", 0, 0, optionFileFlag);

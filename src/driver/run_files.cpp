@@ -231,6 +231,7 @@ FileSetResult OPENFILES(const UnitNumbers& u, RunFileNames& names) {
         const std::string name = trimmedName(input->view());
         if (!name.empty()) guard.inputs.push_back(name);
     }
+    guard.inputs = distinctNames(std::move(guard.inputs));
     guard.outputs.clear();
     guard.workFiles.assign(std::begin(kWorkFileNames), std::end(kWorkFileNames));
     if (!guard.optionFile.empty()) guard.workFiles.push_back(guard.optionFile);

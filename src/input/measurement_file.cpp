@@ -86,6 +86,7 @@ public:
             if (!runFileNames().measurementFile.blank() && openFile()) readLoop();
         }
         afterFile();
+        stations_.parameterRowsUsed = std::max(rs_.stationCount, 0);
         return result_;
     }
 
@@ -93,7 +94,9 @@ private:
     // ---- start ----
 
     void start() {
-        const int rows = std::min(caps_.MaxStations, stations_.capacity());
+        // The rows that an earlier job or the point cards may have numbered.
+        const int rows = std::min({caps_.MaxStations, stations_.capacity(),
+                                   std::max(stations_.parameterRowsUsed, rs_.stationCount)});
         for (int k = 1; k <= rows; ++k) {
             for (int n = 1; n <= kSetParameterKinds; ++n) stations_.parameterNumber[at(n)][at(k)] = 0;
             for (int n = 1; n <= kSetAffineKinds; ++n) stations_.affineNumber[at(n)][at(k)] = 0;

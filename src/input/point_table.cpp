@@ -38,19 +38,8 @@ void PointTable::allocate(int capacity) {
 void PointTable::clearUsedRows() {
     const int used = std::min(capacity_, std::max(highestRow_, runState().pointCount));
     for (int row = 1; row <= used; ++row) {
-        const auto r = static_cast<std::size_t>(row);
-        y[r] = 0.0;
-        x[r] = 0.0;
-        H[r] = 0.0;
-        undulation[r] = 0.0f;
-        eta[r] = 0.0f;
-        xi[r] = 0.0f;
-        pointClass[r] = 0;
-        pointCode[r].clear();
-        text[r].clear();
-        positionObsCount[r] = 0;
-        heightObsCount[r] = 0;
-        key_[r].clear();
+        zeroColumns(row);
+        key_[static_cast<std::size_t>(row)].clear();
     }
     OriginHeight = 0.0;
     KooOffset = 0;
@@ -125,7 +114,7 @@ void PointTable::copyRow(int from, int to) {
     setKey(to, key_[f]);
 }
 
-void PointTable::clearRow(int row) {
+void PointTable::zeroColumns(int row) {
     const auto r = static_cast<std::size_t>(row);
     y.at(r) = 0.0;
     x[r] = 0.0;
@@ -138,6 +127,10 @@ void PointTable::clearRow(int row) {
     text[r].clear();
     positionObsCount[r] = 0;
     heightObsCount[r] = 0;
+}
+
+void PointTable::clearRow(int row) {
+    zeroColumns(row);
     setKey(row, Text<14>());
 }
 

@@ -85,6 +85,8 @@ private:
     // Clears rows 1..the highest row used (or the point count of RunState,
     // when higher) and the index, which then knows every row as blank.
     void clearUsedRows();
+    // Every column of the row but its key blank or zero.
+    void zeroColumns(int row);
 
     int capacity_ = 0;
     int highestRow_ = 0;  // highest row given a key since the table was last cleared

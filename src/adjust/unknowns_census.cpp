@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "adjust/unknown_counts.h"
+#include "common/file_guard.h"
 #include "common/run_state.h"
 #include "input/parameter_counts.h"
 #include "input/point_lists.h"
@@ -67,7 +68,15 @@ private:
 
 bool WRUNBL(const PointTable& points, const PointLists& lists, const SystematicParameters& parameters,
             const ParameterCounts& counts) {
-    if (units::open(kCensusUnit, {"UNBL.txt", units::OpenStatus::Unknown, units::Action::Write}) != 0) return false;
+    // The census is a by-product: a census file that is an input of the run,
+    // or that cannot be created, is message 1051 and the job goes on.
+    const std::string name(kCensusFileName);
+    if (refuseWorkFile(name)) return false;
+    const int status = units::open(kCensusUnit, {name, units::OpenStatus::Unknown, units::Action::Write});
+    if (status != 0) {
+        reportWorkFileNotWritten(name, status);
+        return false;
+    }
     CensusWriter w(kCensusUnit);
     const fmt::Format& pointForm = fmt::formatCache("(2I6,1X,A14)");
     const fmt::Format& numberForm = fmt::formatCache("(I6,1X,I4)");

@@ -11,6 +11,7 @@
 #include "adjust/plan_adjustment.h"
 #include "adjust/unknown_counts.h"
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "driver/job_steps.h"
 #include "driver/job_tables.h"
 #include "common/listing_texts.h"
@@ -63,7 +64,9 @@ public:
             if (end == JobEnd::LeaveLoop) break;
             if (end == JobEnd::EndRunEarly) return kExitFatal;
         }
-        return kExitNormal;
+        // A refused job or a work file that could not be written: the loop
+        // ran to its end, but the run did not do all it was asked.
+        return fileGuard().runFailed ? kExitFatal : kExitNormal;
     }
 
 private:
@@ -80,6 +83,7 @@ private:
             return JobEnd::EndRunEarly;
         GETELAPS();
         rs.messageCount = 0;
+        fileGuard().jobInputRefused = false;
         MSGTXT(315, 0);
 
         if (!RDCTLCARD(t_.title, t_.parameterGroups, t_.accuracyGroups, t_.points, state.jobStatus))
@@ -104,9 +108,14 @@ private:
         MSGTXT(314, 0);
         RDPTCARD(t_.points, t_.lists, t_.pairs, t_.epochs, t_.stations, t_.observations, t_.accuracyGroups,
                  state.jobStatus);
+        // A job whose coordinate file the run writes (message 1050) reads
+        // nothing more and is skipped; its point cards are passed over.
+        if (fileGuard().jobInputRefused) return JobEnd::Next;
         const MeasurementFileCounts fileCounts =
             RDMESFILE(t_.points, t_.lists, t_.pairs, t_.epochs, t_.stations, t_.observations, t_.lTypes,
                       t_.parameterGroups, t_.accuracyGroups, t_.parameters);
+
+        if (fileGuard().jobInputRefused) return JobEnd::Next;
 
         const auto head = xmlHeadTexts(listingTexts(), t_.title, cp, t_.lists.recordedListALength,
                                        t_.lists.recordedListBLength);

@@ -7,6 +7,7 @@
 #include "geodesy/angles.h"
 #include "geodesy/projections.h"
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "common/words.h"
@@ -142,6 +143,8 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
         return n;
     };
 
+    // A file that the run writes is not read as coordinates (message 1050).
+    if (!path.empty() && refuseJobInput(path)) return finish();
     if (path.empty() || units::open(unit, spec) != 0) {
         ERRMSG(1015, 1);
         return finish();

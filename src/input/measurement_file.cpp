@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "input/control_cards.h"
@@ -85,6 +86,7 @@ public:
             if (!runFileNames().measurementFile.blank() && openFile()) readLoop();
         }
         afterFile();
+        stations_.parameterRowsUsed = std::max(rs_.stationCount, 0);
         return result_;
     }
 
@@ -92,7 +94,9 @@ private:
     // ---- start ----
 
     void start() {
-        const int rows = std::min(caps_.MaxStations, stations_.capacity());
+        // The rows that an earlier job or the point cards may have numbered.
+        const int rows = std::min({caps_.MaxStations, stations_.capacity(),
+                                   std::max(stations_.parameterRowsUsed, rs_.stationCount)});
         for (int k = 1; k <= rows; ++k) {
             for (int n = 1; n <= kSetParameterKinds; ++n) stations_.parameterNumber[at(n)][at(k)] = 0;
             for (int n = 1; n <= kSetAffineKinds; ++n) stations_.affineNumber[at(n)][at(k)] = 0;
@@ -130,6 +134,8 @@ private:
         spec.path = runFileNames().measurementFile.trimmedStr();
         spec.status = units::OpenStatus::Old;
         spec.action = units::Action::Read;
+        // A file that the run writes is not read as measurements (message 1050).
+        if (refuseJobInput(spec.path)) return false;
         if (units::open(unit_, spec) != 0) {
             ERRMSG(1016, 1);
             return false;

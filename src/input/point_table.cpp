@@ -32,11 +32,33 @@ void PointTable::allocate(int capacity) {
     KooOffset = 0;
     MeanRadius = 0.0;
     MeanLatitude = 0.0;
+    highestRow_ = 0;
     rebuildIndex();
 }
 
+void PointTable::clearUsedRows() {
+    const int used = std::min(capacity_, std::max(highestRow_, runState().pointCount));
+    for (int row = 1; row <= used; ++row) {
+        zeroColumns(row);
+        key_[static_cast<std::size_t>(row)].clear();
+    }
+    OriginHeight = 0.0;
+    KooOffset = 0;
+    MeanRadius = 0.0;
+    MeanLatitude = 0.0;
+    highestRow_ = 0;
+    // Every row is blank again: the blank key's first row is row 1.
+    firstRow_.clear();
+    if (capacity_ >= 1) firstRow_.emplace(Text<14>(), 1);
+}
+
 void PointTable::setJobDefaults(int capacity) {
-    allocate(capacity);
+    const bool allocated = capacity == capacity_ && key_.size() == static_cast<std::size_t>(capacity_) + 1;
+    if (allocated) {
+        clearUsedRows();
+    } else {
+        allocate(capacity);
+    }
     if (capacity_ >= 1) {
         setKey(1, Text<14>(kOriginDefaultKey));
         y[1] = kOriginDefaultY;
@@ -54,7 +76,10 @@ void PointTable::noteFirst(const Text<14>& key, int row) {
 void PointTable::forget(const Text<14>& key, int row) {
     auto it = firstRow_.find(key);
     if (it == firstRow_.end() || it->second != row) return;
-    for (int r = row + 1; r <= capacity_; ++r) {
+    // Rows behind the highest row used are blank: a key other than blank
+    // is not found there.
+    const int last = key.blank() ? capacity_ : std::min(capacity_, highestRow_);
+    for (int r = row + 1; r <= last; ++r) {
         if (key_[static_cast<std::size_t>(r)] == key) {
             it->second = r;
             return;
@@ -66,6 +91,7 @@ void PointTable::forget(const Text<14>& key, int row) {
 void PointTable::setKey(int row, const Text<14>& key) {
     if (row < 1) return;
     Text<14>& slot = key_.at(static_cast<std::size_t>(row));
+    noteUsed(row);
     if (slot.view() == key.view()) return;
     const Text<14> old = slot;
     slot = key;
@@ -90,7 +116,7 @@ void PointTable::copyRow(int from, int to) {
     setKey(to, key_[f]);
 }
 
-void PointTable::clearRow(int row) {
+void PointTable::zeroColumns(int row) {
     const auto r = static_cast<std::size_t>(row);
     y.at(r) = 0.0;
     x[r] = 0.0;
@@ -103,11 +129,16 @@ void PointTable::clearRow(int row) {
     text[r].clear();
     positionObsCount[r] = 0;
     heightObsCount[r] = 0;
+}
+
+void PointTable::clearRow(int row) {
+    zeroColumns(row);
     setKey(row, Text<14>());
 }
 
 bool PointTable::insertRow(int row, int count) {
     if (count < 0 || count + 1 > capacity_ || row < 1 || row > count + 1) return false;
+    noteUsed(count + 1);
     if (row == count + 1) return true;  // nothing behind it to move
     const Text<14> lost = key_[static_cast<std::size_t>(count) + 1];
     for (int r = count; r >= row; --r) {

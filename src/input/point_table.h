@@ -8,6 +8,8 @@
 // order would find it.
 #pragma once
 
+#include <algorithm>
+
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -50,7 +52,9 @@ struct PointTable {
     // The defaults of a job: every row blank and zero, row 1 the origin
     // "ORIGIN" at 600000 m / 200000 m, OriginHeight, KooOffset and
     // MeanRadius 0. The table keeps its capacity unless it differs from
-    // capacity (then it is allocated anew). MeanLatitude is 0 too.
+    // capacity (then it is allocated anew); otherwise only the rows that the
+    // previous job used are cleared, so that a job costs what it holds.
+    // MeanLatitude is 0 too.
     void setJobDefaults(int capacity);
 
     const Text<14>& key(int row) const { return key_[static_cast<std::size_t>(row)]; }
@@ -82,8 +86,15 @@ struct PointTable {
 private:
     void noteFirst(const Text<14>& key, int row);
     void forget(const Text<14>& key, int row);
+    void noteUsed(int row) { highestRow_ = std::max(highestRow_, row); }
+    // Clears rows 1..the highest row used (or the point count of RunState,
+    // when higher) and the index, which then knows every row as blank.
+    void clearUsedRows();
+    // Every column of the row but its key blank or zero.
+    void zeroColumns(int row);
 
     int capacity_ = 0;
+    int highestRow_ = 0;  // highest row given a key since the table was last cleared
     std::vector<Text<14>> key_;
     std::unordered_map<Text<14>, int, TextHash, TextEqual> firstRow_;
 };

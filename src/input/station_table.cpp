@@ -4,6 +4,7 @@ namespace zelo {
 
 void StationTable::allocate(int capacity) {
     capacity_ = capacity < 0 ? 0 : capacity;
+    parameterRowsUsed = capacity_;
     const auto rows = static_cast<std::size_t>(capacity_) + 1;
     typeCode.assign(rows, Text<2>());
     stationPoint.assign(rows, 0);

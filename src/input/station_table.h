@@ -60,6 +60,11 @@ struct StationTable {
     // The affine-parameter numbers by kind 1..6.
     std::array<std::vector<int>, kSetAffineKinds + 1> affineNumber;
 
+    // The rows whose parameter numbers, affine numbers and flags a job may
+    // have set (every row after allocate): the measurement reader clears
+    // these at its start, not the whole table.
+    int parameterRowsUsed = 0;
+
     StationTable() = default;
     explicit StationTable(const CapacityLimits& limits) { allocate(limits.MaxStations); }
     // Rows 1..capacity, all blank and zero; rangeEnd 0..capacity.

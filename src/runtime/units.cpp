@@ -138,6 +138,9 @@ int open(int unit, const OpenSpec& spec) {
     struct stat st {};
     const bool exists = ::stat(spec.path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+    // A file that is read must be a regular file: a FIFO would block the
+    // open, a device (/dev/zero) would never end.
+    if (exists && spec.action != Action::Write && !S_ISREG(st.st_mode)) return EINVAL;
     if (spec.status == OpenStatus::Old && !exists) return ENOENT;
     if (spec.status == OpenStatus::New && exists) return EEXIST;
 
@@ -243,15 +246,36 @@ ReadResult readRecord(int unit, std::string& record) {
     if (f == nullptr || u->action == Action::Write) return ReadResult::Error;
     switchTo(f, *u, LastOp::Read);
     const long start = u->position;
-    const ssize_t n = ::getline(&u->line.data, &u->line.capacity, f);
-    if (n < 0) return std::ferror(f) ? ReadResult::Error : ReadResult::End;
-    u->position += static_cast<long>(n);
-    std::size_t length = static_cast<std::size_t>(n);
-    if (length > 0 && u->line.data[length - 1] == '\n') --length;
-    if (length > 0 && u->line.data[length - 1] == '\r') --length;
+    // The record up to its line end, at most kMaxRecordLength characters; the
+    // rest of a longer line is passed over, so that no line makes the memory
+    // grow without bound.
+    if (u->line.capacity < kMaxRecordLength + 1) {
+        char* grown = static_cast<char*>(std::realloc(u->line.data, kMaxRecordLength + 1));
+        if (grown == nullptr) return ReadResult::Error;
+        u->line.data = grown;
+        u->line.capacity = kMaxRecordLength + 1;
+    }
+    std::size_t length = 0;
+    long consumed = 0;
+    bool tooLong = false;
+    flockfile(f);
+    for (int c; (c = getc_unlocked(f)) != EOF;) {
+        ++consumed;
+        if (c == '\n') break;
+        if (length < kMaxRecordLength) {
+            u->line.data[length++] = static_cast<char>(c);
+        } else {
+            tooLong = true;
+        }
+    }
+    const bool failed = std::ferror(f) != 0;
+    funlockfile(f);
+    if (consumed == 0) return failed ? ReadResult::Error : ReadResult::End;
+    u->position += consumed;
+    if (!tooLong && length > 0 && u->line.data[length - 1] == '\r') --length;
     record.assign(u->line.data, length);
     if (!u->standard) u->recordStarts.push_back(start);
-    return ReadResult::Ok;
+    return tooLong || failed ? ReadResult::Error : ReadResult::Ok;
 }
 
 void endFile(int unit) {

@@ -33,9 +33,11 @@ enum class ReadResult { Ok, End, Error };
 
 inline constexpr int kKeyboardUnit = 5;
 inline constexpr int kScreenUnit = 6;
+inline constexpr std::size_t kMaxRecordLength = 65536;
 
 // Opens unit on spec.path. Returns 0 on success, else a non-zero status
-// (the unit stays closed). A unit already open is closed (kept) first.
+// (the unit stays closed). A unit already open is closed (kept) first. A
+// file opened for reading must be a regular file (EINVAL otherwise).
 int open(int unit, const OpenSpec& spec);
 bool isOpen(int unit);
 // The name the unit was opened on (empty for a closed unit).
@@ -55,6 +57,8 @@ void endOpenLine(int unit);
 
 // Sequential input: one record without its line end. A final record
 // without a line end is still a record; an empty file gives End at once.
+// A line longer than kMaxRecordLength gives its first kMaxRecordLength
+// characters and Error; the rest of the line is passed over.
 ReadResult readRecord(int unit, std::string& record);
 
 // End-of-file mark: cuts the file at the current position.

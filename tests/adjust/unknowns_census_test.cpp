@@ -53,7 +53,7 @@ TEST_F(CensusTest, ThreeNewPointsAndAConnectionPointWithParameters) {
     for (int r = 1; r <= 5; ++r) points_.setKey(r, Text<14>(keys[r - 1]));
     points_.setKey(4, Text<14>("N3        2020"));
     for (int i = 1; i <= 4; ++i) lists_.listA[static_cast<std::size_t>(i)] = i + 1;
-    runState().listALength = 3;
+    lists_.listALength = 3;
     ParameterCounts& c = parameterCounts();
     c.pointCount = 4;
     c.scaleCount = 2;

@@ -45,16 +45,16 @@ TEST_F(PointTableTest, FindptEdgeCases) {
     t.setKey(2, "P2");
     t.setKey(3, "P2");
     t.setKey(4, Text<14>(std::string("P3        E1  ")));
-    runState().pointCount = 0;
+    t.setCount(0);
     EXPECT_EQ(FINDPT(t, "P1"), 0);
-    runState().pointCount = 4;
+    t.setCount(4);
     EXPECT_EQ(FINDPT(t, "P1"), 1);
     EXPECT_EQ(FINDPT(t, "p1"), 0);
     EXPECT_EQ(FINDPT(t, "P2"), 2);  // the lower of two equal keys
     EXPECT_EQ(FINDPT(t, "P2 "), 2);
     EXPECT_EQ(FINDPT(t, "P3"), 0);  // the epoch code is part of the key
     EXPECT_EQ(FINDPT(t, Text<14>(std::string("P3        E1"))), 4);
-    runState().pointCount = 3;
+    t.setCount(3);
     EXPECT_EQ(FINDPT(t, Text<14>(std::string("P3        E1"))), 0);  // beyond the count
 }
 

@@ -8,6 +8,7 @@
 #include "input/point_lists.h"
 #include "input/point_table.h"
 #include "input/systematic_parameters.h"
+#include "run_state_reset.h"
 #include "test_support.h"
 
 namespace zelo {
@@ -18,15 +19,12 @@ protected:
     void SetUp() override {
         ASSERT_NE(::getcwd(cwd_, sizeof cwd_), nullptr);
         ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-        capacityLimits().set();
-        runState().reset();
-        parameterCounts().reset();
+        test::resetRunState();
         lists_.allocate(capacityLimits());
         parameters_.allocate(capacityLimits());
     }
     void TearDown() override {
-        parameterCounts().reset();
-        runState().reset();
+        test::resetRunState();
         EXPECT_EQ(::chdir(cwd_), 0);
     }
     test::ScratchDir dir_;

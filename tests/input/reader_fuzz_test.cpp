@@ -162,14 +162,8 @@ protected:
         units::close(unitNumbers().coordinates);
         units::close(unitNumbers().measurements);
         units::close(unitNumbers().listing);
-        capacityLimits().set();
+        resetRunState();
         SETUNITS(true);
-        runState().reset();
-        runFileNames().reset();
-        controlParameters().reset();
-        runFileForm().reset();
-        currentCard().reset();
-        parameterCounts().reset();
         smallTables();
         groups.clear(capacityLimits().MaxGroups);
         accuracy.setJobDefaults(capacityLimits().MaxGroups);

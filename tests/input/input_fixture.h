@@ -105,6 +105,12 @@ protected:
         resetRunState();
         SETUNITS(true);
         points.setJobDefaults(capacityLimits().MaxPoints);
+        freshGroupsAndListing();
+    }
+
+    // The group tables of a job's start, an empty listing, the job status
+    // and title of a job not yet read.
+    void freshGroupsAndListing() {
         groups.clear(capacityLimits().MaxGroups);
         accuracy.setJobDefaults(capacityLimits().MaxGroups);
         units::OpenSpec listing;

@@ -165,15 +165,7 @@ protected:
         resetRunState();
         SETUNITS(true);
         smallTables();
-        groups.clear(capacityLimits().MaxGroups);
-        accuracy.setJobDefaults(capacityLimits().MaxGroups);
-        units::OpenSpec listing;
-        listing.path = dir.file("listing.prn");
-        listing.status = units::OpenStatus::Replace;
-        listing.action = units::Action::Write;
-        ASSERT_EQ(units::open(unitNumbers().listing, listing), 0);
-        jobStatus = 3;
-        title.reset();
+        freshGroupsAndListing();
     }
 
     // Every job of the run file, as the job loop reads them.

@@ -210,7 +210,10 @@ void BM_ReadTenEpochs(benchmark::State& state) {
         state.ResumeTiming();
         job.measurements();
         if (job.points.count() != 1 + kPoints * (kEpochs + 1)) {
-            state.SkipWithError(("not every epoch copy was made: " + std::to_string(job.points.count()) + " " + std::to_string(runState().messageCount) + " " + std::to_string(job.observations.count())).c_str());
+            state.SkipWithError(("not every epoch copy was made: " + std::to_string(job.points.count()) + " " +
+                                 std::to_string(runState().messageCount) + " " +
+                                 std::to_string(job.observations.count()))
+                                    .c_str());
             break;
         }
     }

@@ -163,15 +163,18 @@ void EpochCopies::finish(const PointRowTables& tables) {
     points_.reorderRows(order, count);
 
     if (tables.lists != nullptr) {
-        renumber(tables.lists->listA, std::min(tables.lists->listALength, tables.lists->listACapacity()), finalRow_, count);
-        renumber(tables.lists->listB, std::min(tables.lists->listBLength, tables.lists->listBCapacity()), finalRow_, count);
+        PointLists& lists = *tables.lists;
+        renumber(lists.listA, std::min(lists.listALength, lists.listACapacity()), finalRow_, count);
+        renumber(lists.listB, std::min(lists.listBLength, lists.listBCapacity()), finalRow_, count);
     }
-    if (tables.stations != nullptr)
-        renumber(tables.stations->stationPoint, std::min(tables.stations->count(), tables.stations->capacity()), finalRow_,
-                 count);
-    if (tables.observations != nullptr)
-        renumber(tables.observations->target, std::min(tables.observations->count(), tables.observations->capacity()),
-                 finalRow_, count);
+    if (tables.stations != nullptr) {
+        StationTable& stations = *tables.stations;
+        renumber(stations.stationPoint, std::min(stations.count(), stations.capacity()), finalRow_, count);
+    }
+    if (tables.observations != nullptr) {
+        ObservationTable& observations = *tables.observations;
+        renumber(observations.target, std::min(observations.count(), observations.capacity()), finalRow_, count);
+    }
     if (tables.pairs != nullptr) {
         for (PointPairList* list : tables.pairs->all()) {
             for (int i = 1; i <= list->count; ++i) {

@@ -125,9 +125,8 @@ public:
     void reorder(std::span<const int> order, int count) const {
         each([order, count](auto& c) {
             using Value = typename std::decay_t<decltype(c)>::value_type;
-            std::vector<Value> moved(static_cast<std::size_t>(count) + 1);
-            for (int r = 1; r <= count; ++r) moved[static_cast<std::size_t>(r)] = c[order[static_cast<std::size_t>(r)]];
-            for (int r = 1; r <= count; ++r) c[r] = std::move(moved[static_cast<std::size_t>(r)]);
+            const std::vector<Value> old(c.begin(), c.begin() + count + 1);
+            for (int r = 1; r <= count; ++r) c[r] = old[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])];
         });
     }
 

@@ -27,7 +27,7 @@ void BM_FindptHundredThousandPoints(benchmark::State& state) {
     points.setJobDefaults(zelo::capacityLimits().MaxPoints);
     const int n = zelo::capacityLimits().MaxPoints;
     for (int r = 2; r <= n; ++r) points.setKey(r, pointName(r));
-    zelo::runState().pointCount = n;
+    points.setCount(n);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pick(2, n);
     for (auto _ : state) {
@@ -47,7 +47,7 @@ void BM_PointTableDefaultsAfterSmallJob(benchmark::State& state) {
     const int used = static_cast<int>(state.range(0));
     for (auto _ : state) {
         for (int r = 2; r <= used + 1; ++r) points.setKey(r, pointName(r));
-        zelo::runState().pointCount = used + 1;
+        points.setCount(used + 1);
         points.setJobDefaults(capacity);
         benchmark::DoNotOptimize(zelo::FINDPT(points, pointName(2)));
     }

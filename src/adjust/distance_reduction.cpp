@@ -120,7 +120,7 @@ class DistanceReduction {
 public:
     explicit DistanceReduction(const DistanceReductionTables& job)
         : p_(job.points), st_(job.stations), obs_(job.observations), cp_(job.controls),
-          stationCount_(runState().stationCount),
+          stationCount_(job.stations.count()),
           index_(job.stations, job.observations, stationCount_) {
         toEllipsoid_ = cp_.DeflectionMode == 1 || cp_.DeflectionMode == 3;
         fromCoordinates_ = cp_.DistReductionMode > 0;

@@ -6,7 +6,6 @@
 
 #include "adjust/unknown_counts.h"
 #include "common/file_guard.h"
-#include "common/run_state.h"
 #include "input/parameter_counts.h"
 #include "input/point_lists.h"
 #include "input/point_table.h"
@@ -82,7 +81,7 @@ bool WRUNBL(const PointTable& points, const PointLists& lists, const SystematicP
     const fmt::Format& numberForm = fmt::formatCache("(I6,1X,I4)");
 
     const int np = counts.pointCount;
-    const int nn = runState().listALength;
+    const int nn = lists.listALength;
     w.heading("A) Neupunkte (y,x)", nn);
     for (int i = 1; i <= nn; ++i)
         w.record(pointForm, {2 * i - 1, 2 * i, points.key(lists.listA[static_cast<std::size_t>(i)])});

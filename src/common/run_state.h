@@ -53,19 +53,14 @@ struct RunState {
     // Working values of the readers, each named by the reader that uses it.
     std::array<float, 12> readerValues{};
 
-    int pointCount = 0;       // rows in use of the point table
     int currentCard = 0;      // current card number; also the message context number
     int resultsPage = 0;      // page after which the final results are printed
     int distanceGroupCount = 0;
     int readerField1 = 0;
     int readerField2 = 0;
-    int stationCount = 0;     // rows in use of the station table
-    int listALength = 0;
     int pageNumber = 0;       // last listing page begun
-    int listBLength = 0;
     int messageCount = 0;     // numbered messages of the current job
 
-    int observationCount = 0;  // observation rows in use
     int linesPerPage = 62;     // lines of a listing page (control card 17)
 
     MessageContext context;

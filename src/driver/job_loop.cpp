@@ -136,14 +136,14 @@ private:
         r.reciprocalLimit = cp.ReciprocalLimit;
         r.directionAccuracyCount = directionAccuracyCount();
 
-        if (rs.pointCount == 0 || rs.observationCount == 0) {
+        if (t_.points.count() == 0 || t_.observations.count() == 0) {
             ERRMSG(1100, 1);
             return JobEnd::Next;
         }
 
         rs.pageNumber = planSummaryPages(pagePlanCounts());
-        const int nA = rs.listALength;
-        const int nB = rs.listBLength;
+        const int nA = t_.lists.listALength;
+        const int nB = t_.lists.listBLength;
         if (cp.KooListOption > 0 && nA + nB > 0 && cp.PreAnalysisSwitch != 3) {
             rs.resultsPage = 0;
             NEWPAGE();
@@ -228,7 +228,7 @@ private:
         }
         if (g == 1 || g == 3)
             writeGraphicsHeader(u.graphics, GraphicsPart::Planimetric, t_.title, listingTexts(), date_, cp,
-                                runState().listBLength == 0);
+                                t_.lists.listBLength == 0);
         WRUNBL(t_.points, t_.lists, t_.parameters, parameterCounts());
         MSGTXT(319, 0);
         const ReaderTables job = t_.readerTables();

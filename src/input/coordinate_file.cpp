@@ -123,7 +123,6 @@ bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPo
 }
 
 int readCoordinateFile(PointTable& points, int rowsStored) {
-    RunState& rs = runState();
     const ControlParameters& cp = controlParameters();
     const bool geographic = cp.Ellipsoidal != kFlagOff;
     const int unit = unitNumbers().coordinates;
@@ -137,7 +136,7 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
     spec.action = units::Action::Read;
 
     auto finish = [&]() {
-        rs.pointCount = n;
+        points.setCount(n);
         units::close(unit, units::CloseStatus::Keep);
         if (n == 0) ERRMSG(207, 2);
         return n;
@@ -262,7 +261,7 @@ void computeMeanRadius(PointTable& points) {
     const double e2 = cp.EllipsoidE2;
     const double ep2 = e2 / (1.0 - e2);
     const double c = a * std::sqrt(1.0 + ep2);
-    const int n = std::min(runState().pointCount, points.capacity());
+    const int n = std::min(points.count(), points.capacity());
     double phi = points.capacity() >= 1 ? points.x[1] : 0.0;
     if (cp.Ellipsoidal == kFlagOff && n >= 1) {
         // Plane coordinates: the latitude of the network's mean point (the

@@ -37,7 +37,7 @@ bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPo
 
 // Reads the coordinate file named in RunFileNames on its unit into the
 // rows behind those stored so far (plane form) or from row 1 (geographic
-// form), and sets RunState's point count. Returns the point count; 0 after
+// form), and sets the table's count. Returns the point count; 0 after
 // message 207.
 int readCoordinateFile(PointTable& points, int rowsStored);
 

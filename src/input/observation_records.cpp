@@ -181,13 +181,12 @@ void MeasurementRecord::toContext() const {
 
 int RDMESOBS(const MeasurementRecord& record, StationTable& stations, ObservationTable& observations,
              LTypeTable& lTypes, ObservationSet& set, AccuracyGroupTable& groups, ParameterCounts& counts) {
-    RunState& rs = runState();
     const Kind k = kindOf(record.type());
 
     // 1. Type and set.
     if (k == Kind::Unknown) {
         raiseForRecord(record, 1025);
-        --rs.observationCount;
+        observations.dropLastRow();
         return kRecordTaken;
     }
     if (k == Kind::DW) return kRecordRefused;
@@ -198,7 +197,7 @@ int RDMESOBS(const MeasurementRecord& record, StationTable& stations, Observatio
     set.type = after;
     if (hasRecordLimit(k) && set.recordCount >= kSetRecordLimit) {
         raiseForRecord(record, 451);
-        --rs.observationCount;
+        observations.dropLastRow();
         return kRecordSetFull;
     }
     ++set.recordCount;
@@ -212,8 +211,8 @@ int RDMESOBS(const MeasurementRecord& record, StationTable& stations, Observatio
     }
     if ((isAngle(k) || isDistance(k) || isHeightAngle(k)) && group > groups.capacity()) return kRecordUnreadable;
 
-    const int row = rs.observationCount;
-    const int station = rs.stationCount;
+    const int row = observations.count();
+    const int station = stations.count();
     const auto r = static_cast<std::size_t>(row);
     const auto s = static_cast<std::size_t>(station);
     const float stationAccuracy = stations.stationAccuracy[s];

@@ -1,6 +1,6 @@
 // The point table of a job: parallel columns of rows 1 to the capacity
-// (MaxPoints), row 0 unused. The rows in use are 1 to RunState's point
-// count; point 1 is the origin.
+// (MaxPoints), row 0 unused. The rows in use are 1 to the table's count;
+// point 1 is the origin.
 //
 // Keys are looked up through a hash index kept in step with the key
 // column: every key is written through setKey, copyRow or insertRow, so
@@ -9,11 +9,10 @@
 #pragma once
 
 #include <algorithm>
-
 #include <span>
 #include <unordered_map>
-#include <vector>
 
+#include "runtime/column.h"
 #include "runtime/text.h"
 
 namespace zelo {
@@ -23,18 +22,18 @@ inline constexpr double kOriginDefaultY = 6000000000.0;
 inline constexpr double kOriginDefaultX = 2000000000.0;
 inline constexpr char kOriginDefaultKey[] = "ORIGIN";
 
-struct PointTable {
+struct PointTable : RowCount {
     // Plane form: y, x in 0.1 mm; geographic form: longitude, latitude in
     // radians. H in 0.1 mm less OriginHeight.
-    std::vector<double> y, x, H;
-    std::vector<float> undulation;  // geoid undulation, as read
-    std::vector<float> eta, xi;     // deflection components, as read
-    std::vector<int> pointClass;    // tens digit x 10 + units digit; 0 none
-    std::vector<Text<8>> pointCode; // code of a card-21 point
-    std::vector<Text<24>> text;     // text of a coordinate-file point
+    Column<double> y, x, H;
+    Column<float> undulation;  // geoid undulation, as read
+    Column<float> eta, xi;     // deflection components, as read
+    Column<int> pointClass;    // tens digit x 10 + units digit; 0 none
+    Column<Text<8>> pointCode; // code of a card-21 point
+    Column<Text<24>> text;     // text of a coordinate-file point
     // Taking-part observations of which the point is target or station,
     // counted by the measurement reader.
-    std::vector<int> positionObsCount, heightObsCount;
+    Column<int> positionObsCount, heightObsCount;
 
     double OriginHeight = 0.0;  // 0.1 mm; every stored H is less this value
     int KooOffset = 0;          // rows before the first point of a plane-form file
@@ -44,12 +43,19 @@ struct PointTable {
     // one; 0 for "CH" and "LOC", whose radius is fixed.
     double MeanLatitude = 0.0;
 
-    // Rows 1..capacity, all blank; the index knows them.
+    // Every column but the key, which the table writes itself to keep its
+    // index in step.
+    auto columns() {
+        return columnList(y, x, H, undulation, eta, xi, pointClass, pointCode, text, positionObsCount,
+                          heightObsCount);
+    }
+
+    // Rows 1..capacity, all blank, none in use; the index knows them.
     explicit PointTable(int capacity = 0) { allocate(capacity); }
     void allocate(int capacity);
     int capacity() const { return capacity_; }
 
-    // The defaults of a job: every row blank and zero, row 1 the origin
+    // The defaults of a job: no row in use, every row blank and zero, row 1 the origin
     // "ORIGIN" at 600000 m / 200000 m, OriginHeight, KooOffset and
     // MeanRadius 0. The table keeps its capacity unless it differs from
     // capacity (then it is allocated anew); otherwise only the rows that the
@@ -95,12 +101,12 @@ private:
 
     int capacity_ = 0;
     int highestRow_ = 0;  // highest row given a key since the table was last cleared
-    std::vector<Text<14>> key_;
+    Column<Text<14>> key_;
     std::unordered_map<Text<14>, int, TextHash, TextEqual> firstRow_;
 };
 
-// The row of the first key equal to key among rows 1 to RunState's point
-// count; 0 when no row matches.
+// The row of the first key equal to key among the rows in use; 0 when no
+// row matches.
 int FINDPT(const PointTable& points, const Text<14>& key);
 
 }  // namespace zelo

@@ -48,7 +48,7 @@ const std::vector<std::string> kPlaneFile{
 TEST_F(CoordinateFileTest, PlaneFormWithoutCards) {
     jobWithFile(lines(kPlaneFile));
     expectMessages({});
-    EXPECT_EQ(runState().pointCount, 4);
+    EXPECT_EQ(points.count(), 4);
     EXPECT_EQ(points.KooOffset, 1);
     EXPECT_EQ(points.key(1), "ORIGIN");
     EXPECT_EQ(points.key(2), "P1");
@@ -75,7 +75,7 @@ TEST_F(CoordinateFileTest, PlaneFormWithoutCards) {
 TEST_F(CoordinateFileTest, CrLfLineEnds) {
     jobWithFile(lines(kPlaneFile, "\r\n"), {}, "\r\n");
     expectMessages({});
-    EXPECT_EQ(runState().pointCount, 4);
+    EXPECT_EQ(points.count(), 4);
     EXPECT_EQ(points.text[2], "FIRST POINT");
     EXPECT_DOUBLE_EQ(points.H[3], 5105000.0);
 }
@@ -103,7 +103,7 @@ TEST_F(CoordinateFileTest, GeographicForm) {
     };
     jobWithFile(lines(file), {card("17ELLIPSOI", {right(17, "1")})});
     expectMessages({});
-    EXPECT_EQ(runState().pointCount, 3);
+    EXPECT_EQ(points.count(), 3);
     EXPECT_EQ(points.KooOffset, 0);
     EXPECT_EQ(points.key(1), "G1");  // the origin is overwritten
     EXPECT_EQ(points.key(3), "G3");
@@ -132,7 +132,7 @@ TEST_F(CoordinateFileTest, PlaneFormAfterCards20And21) {
                  card("21ABCDEF.3", {right(21, "6000010000"), right(33, "2000010000"), right(45, "4100000")})});
     expectMessages({});
     EXPECT_EQ(points.KooOffset, 2);
-    EXPECT_EQ(runState().pointCount, 5);
+    EXPECT_EQ(points.count(), 5);
     EXPECT_EQ(points.key(1), "ORIG");
     // With an IF line ".d" of name positions 7-8 starts the epoch part.
     EXPECT_EQ(points.key(2).view(), "ABCDEF    .3  ");
@@ -155,7 +155,7 @@ class CoordinateFileFaultTest : public CoordinateFileTest, public ::testing::Wit
 TEST_P(CoordinateFileFaultTest, Messages) {
     jobWithFile(GetParam().bytes);
     expectMessages(GetParam().messages);
-    EXPECT_EQ(runState().pointCount, GetParam().pointCount);
+    EXPECT_EQ(points.count(), GetParam().pointCount);
 }
 
 const FileFaultCase kFileFaults[] = {
@@ -189,27 +189,27 @@ TEST_F(CoordinateFileTest, MissingFile) {
     runFile(lines({"IF " + dir.file("nothere.koo") + " x.mes", "00T", "00T", "30"}));
     readJob();
     expectMessages({1015, 207});
-    EXPECT_EQ(runState().pointCount, 0);
+    EXPECT_EQ(points.count(), 0);
 }
 
 TEST_F(CoordinateFileTest, MissingFileAfterCard21KeepsItsPoints) {
     runFile(lines({"IF " + dir.file("nothere.koo") + " x.mes", "00T", "00T", card("21P1", {right(21, "1")}), "30"}));
     readJob();
     expectMessages({1015});
-    EXPECT_EQ(runState().pointCount, 2);
+    EXPECT_EQ(points.count(), 2);
 }
 
 TEST_F(CoordinateFileTest, GeographicWrongHeaderHasNoPoint) {
     jobWithFile(lines(kPlaneFile), {card("17ELLIPSOI", {right(17, "1")})});
     expectMessages({1019, 207});
-    EXPECT_EQ(runState().pointCount, 0);
+    EXPECT_EQ(points.count(), 0);
 }
 
 TEST_F(CoordinateFileTest, FullTableStopsReading) {
     capacityLimits().MaxPoints = 3;
     jobWithFile(lines(kPlaneFile));
     expectMessages({201});
-    EXPECT_EQ(runState().pointCount, 3);
+    EXPECT_EQ(points.count(), 3);
     EXPECT_EQ(points.key(3), "P2");
 }
 
@@ -224,7 +224,7 @@ TEST_F(CoordinateFileTest, PointsWithoutDeflections) {
     jobWithFile(lines(file), {card("17PROGVERS", {right(29, "2")})});
     // P1 and P3 lie below every bound; PLOT is exempt; P4's undulation is not below 0.0001.
     expectMessages({1007, 1007});
-    EXPECT_EQ(runState().pointCount, 5);
+    EXPECT_EQ(points.count(), 5);
 }
 
 TEST_F(CoordinateFileTest, DeflectionModeOneDoesNotWarnForFilePoints) {
@@ -311,7 +311,7 @@ TEST_F(InputReaderTest, Cards20And21WithoutIfLine) {
                  card("21ABCDEF.3", {right(21, "1")})}));
     readJob();
     expectMessages({});
-    EXPECT_EQ(runState().pointCount, 3);
+    EXPECT_EQ(points.count(), 3);
     EXPECT_EQ(points.KooOffset, 0);
     EXPECT_EQ(points.key(1), "ORIGIN1");
     EXPECT_EQ(points.OriginHeight, 4000000.0);
@@ -329,7 +329,7 @@ TEST_F(InputReaderTest, Cards20And21WithoutIfLine) {
 TEST_F(InputReaderTest, FirstCard21StartsTheSectionAfterTheOrigin) {
     runFile(job({card("21P1", {right(21, "5")})}));
     readJob();
-    EXPECT_EQ(runState().pointCount, 2);
+    EXPECT_EQ(points.count(), 2);
     EXPECT_EQ(points.key(1), "ORIGIN");
     EXPECT_EQ(points.key(2), "P1");
     EXPECT_EQ(points.y[2], 5.0);
@@ -349,7 +349,7 @@ TEST_F(InputReaderTest, Card22FirstEndsTheCards) {
     expectMessages({});
     EXPECT_EQ(currentCard().number(), 22);
     EXPECT_EQ(currentCard().key(), "XY");
-    EXPECT_EQ(runState().pointCount, 0);
+    EXPECT_EQ(points.count(), 0);
 }
 
 struct SectionCase {
@@ -365,7 +365,7 @@ TEST_P(SectionTest, Messages) {
     runFile(job(GetParam().cards));
     readJob();
     expectMessages(GetParam().messages);
-    EXPECT_EQ(runState().pointCount, GetParam().pointCount);
+    EXPECT_EQ(points.count(), GetParam().pointCount);
 }
 
 const std::string kPoint = card("21P1", {right(21, "5")});
@@ -391,14 +391,14 @@ TEST_F(InputReaderTest, SectionTableFull) {
     runFile(job({kPoint, card("21P2", {right(21, "5")})}));
     readJob();
     expectMessages({201});
-    EXPECT_EQ(runState().pointCount, 2);
+    EXPECT_EQ(points.count(), 2);
 }
 
 TEST_F(InputReaderTest, CardsOfThePointSectionRefusedForGeographicCoordinates) {
     runFile(job({card("17ELLIPSOI", {right(17, "1")}), card("20O"), kPoint, card("22")}));
     readJob();
     expectMessages({1011, 1011, 1011});
-    EXPECT_EQ(runState().pointCount, 0);
+    EXPECT_EQ(points.count(), 0);
     EXPECT_EQ(currentCard().number(), 30);
 }
 
@@ -421,7 +421,7 @@ TEST_F(InputReaderTest, RunFileEndsInsideTheSection) {
     readJob();
     expectMessages({970});
     EXPECT_EQ(jobStatus, 5);
-    EXPECT_EQ(runState().pointCount, 3);
+    EXPECT_EQ(points.count(), 3);
 }
 
 // ---- malformed run files ----
@@ -464,7 +464,7 @@ TEST_F(CoordinateFileTest, CoordinateFileThatIsAFolder) {
     runFile(lines({"IF " + dir.file("folder.koo") + " x.mes", "00T", "00T", "30"}));
     readJob();
     expectMessages({1015, 207});
-    EXPECT_EQ(runState().pointCount, 0);
+    EXPECT_EQ(points.count(), 0);
 }
 
 // Reading the process's own memory at offset 0 fails on every read: the

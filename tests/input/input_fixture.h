@@ -16,6 +16,7 @@
 #include "input/control_cards.h"
 #include "input/control_parameters.h"
 #include "input/point_table.h"
+#include "run_state_reset.h"
 #include "runtime/units.h"
 #include "test_support.h"
 
@@ -101,14 +102,15 @@ protected:
 
     // Fresh shared blocks and tables, an empty listing.
     void prepare() {
-        capacityLimits().set();
+        resetRunState();
         SETUNITS(true);
-        runState().reset();
-        runFileNames().reset();
-        controlParameters().reset();
-        runFileForm().reset();
-        currentCard().reset();
         points.setJobDefaults(capacityLimits().MaxPoints);
+        freshGroupsAndListing();
+    }
+
+    // The group tables of a job's start, an empty listing, the job status
+    // and title of a job not yet read.
+    void freshGroupsAndListing() {
         groups.clear(capacityLimits().MaxGroups);
         accuracy.setJobDefaults(capacityLimits().MaxGroups);
         units::OpenSpec listing;
@@ -124,12 +126,7 @@ protected:
         units::close(unitNumbers().runFile);
         units::close(unitNumbers().coordinates);
         units::close(unitNumbers().listing);
-        capacityLimits().set();
-        runState().reset();
-        runFileNames().reset();
-        controlParameters().reset();
-        runFileForm().reset();
-        currentCard().reset();
+        resetRunState();
     }
 
     // Writes the run file and opens it on its unit.

@@ -54,9 +54,8 @@ TEST_F(PointTableTest, DefaultsOfTheNextJobEqualAFreshTable) {
     ASSERT_TRUE(used.insertRow(5, 12));  // row 13 now holds what row 12 held
     used.OriginHeight = 4.0;
     used.KooOffset = 3;
-    runState().pointCount = 13;
+    used.setCount(13);
     used.setJobDefaults(kCapacity);
-    runState().pointCount = 0;
 
     PointTable fresh;
     fresh.setJobDefaults(kCapacity);
@@ -85,16 +84,16 @@ TEST_F(PointTableTest, FindptEdgeCases) {
     t.setKey(2, "P2");
     t.setKey(3, "P2");
     t.setKey(4, Text<14>(std::string("P3        E1  ")));
-    runState().pointCount = 0;
+    t.setCount(0);
     EXPECT_EQ(FINDPT(t, "P1"), 0);
-    runState().pointCount = 4;
+    t.setCount(4);
     EXPECT_EQ(FINDPT(t, "P1"), 1);
     EXPECT_EQ(FINDPT(t, "p1"), 0);
     EXPECT_EQ(FINDPT(t, "P2"), 2);  // the lower of two equal keys
     EXPECT_EQ(FINDPT(t, "P2 "), 2);
     EXPECT_EQ(FINDPT(t, "P3"), 0);  // the epoch code is part of the key
     EXPECT_EQ(FINDPT(t, Text<14>(std::string("P3        E1"))), 4);
-    runState().pointCount = 3;
+    t.setCount(3);
     EXPECT_EQ(FINDPT(t, Text<14>(std::string("P3        E1"))), 0);  // beyond the count
 }
 

@@ -8,6 +8,7 @@
 #include "adjust/normal_matrix.h"
 #include "driver/run_files.h"
 #include "common/run_state.h"
+#include "common/version.h"
 #include "common/text_messages.h"
 #include "common/words.h"
 #include "input/control_cards.h"

@@ -18,6 +18,7 @@
 #include "options/option_store.h"
 #include "common/terminal.h"
 #include "common/run_state.h"
+#include "common/version.h"
 #include "common/words.h"
 #include "listing/tolerance_tables.h"
 #include "runtime/format.h"

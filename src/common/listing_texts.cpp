@@ -64,7 +64,8 @@ bool RDTEXTF(std::span<char> home, int language, int unit, std::string_view vers
     const Text<24> versionText(version);
     path += "TEXT";
     path += static_cast<char>('0' + language);
-    path += "." + std::string(versionText.sub(3, 4));
+    path += '.';
+    path += versionText.sub(3, 4);
 
     if (!units::fileExists(path)) return loadFailed(language);
     if (units::open(unit, {path, units::OpenStatus::Old, units::Action::Read}) != 0) return loadFailed(language);

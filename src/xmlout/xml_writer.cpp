@@ -85,7 +85,14 @@ void warn(std::string_view text) {
     throw ProgramStop{kExitFatal};
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) {
+    std::string text;
+    text.reserve(s.size() + 2);
+    text += '\'';
+    text += s;
+    text += '\'';
+    return text;
+}
 
 // The byte's value for a report: three digits cover every byte in question.
 std::string byteValue(unsigned char c) {

@@ -76,7 +76,11 @@ bool RDTEXTF(std::span<char> home, int language, int unit, std::string_view vers
     if (path.size() > kHomeLength) path.resize(kHomeLength);
     path += "/TEXT/";
     const Text<24> versionText(version);
-    const std::string file = path + "TEXT" + std::to_string(language) + "." + std::string(versionText.sub(3, 4));
+    std::string file = path;
+    file += "TEXT";
+    file += std::to_string(language);
+    file += '.';
+    file += versionText.sub(3, 4);
     if (path.size() > kDirectoryLimit || language < 0 || language > 9) return loadFailed(language, file);
     path = file;
 

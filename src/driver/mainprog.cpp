@@ -1,6 +1,9 @@
 #include "driver/mainprog.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "options/option_store.h"
 #include "common/terminal.h"
 #include "common/run_state.h"
+#include "common/version.h"
 #include "common/words.h"
 #include "listing/tolerance_tables.h"
 #include "runtime/format.h"
@@ -266,23 +270,74 @@ int RUNMAIN() {
     return status;
 }
 
+namespace {
+
+// The line of a run that stops on a failure that no routine handles: on the
+// screen or in the log, else, when that is the unit that failed, on the
+// error output.
+void showFatalLine(std::string_view reason) noexcept {
+    try {
+        std::string line = " **** Fatal error: ";
+        line += reason;
+        try {
+            PUTLINE(line, static_cast<int>(line.size()));
+            return;
+        } catch (...) {
+        }
+        line += '\n';
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+    } catch (...) {
+        std::fputs(" **** Fatal error\n", stderr);
+    }
+}
+
+}  // namespace
+
+int runProgramUnit(const std::function<int()>& body) {
+    int status = kExitNormal;
+    std::string failure;  // what stopped the run without a routine handling it
+    try {
+        status = body();
+        units::flushAll();
+        units::closeAll();
+        return status;
+    } catch (const ProgramStop& stop) {
+        status = stop.status;
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    } catch (const std::exception& error) {
+        // Among them units::WriteFailure: a record that cannot be written.
+        failure = error.what();
+    } catch (...) {
+        failure = "an unexpected exception";
+    }
+    // Whatever stopped the run: its line first, while the log is still open,
+    // then the files as on a fatal stop. The XML result file keeps the lines
+    // it has written, without end tags; every other file is flushed and kept
+    // as it stands.
+    if (!failure.empty()) {
+        showFatalLine(failure);
+        status = kExitFatal;
+    }
+    xml::closeFileAsItStands();
+    const std::string unclosed = units::closeAllAsTheyStand();
+    if (!unclosed.empty()) {
+        showFatalLine(unclosed);
+        status = kExitFatal;
+    }
+    return status;
+}
+
 int MAINPROG(int argc, char** argv) {
     setCommandLine(argc, argv);
-    int status = kExitNormal;
-    try {
-        status = RUNMAIN();
+    return runProgramUnit([] {
+        const int status = RUNMAIN();
         // The closing lines, the end of the log and the XML result file with
         // every end tag it still lacks.
         closeProgramUnit();
-    } catch (const ProgramStop& stop) {
-        status = stop.status;
-        // A fatal stop leaves the XML result file as far as its lines were
-        // written: no end tags.
-        xml::closeFileAsItStands();
-    }
-    units::flushAll();
-    units::closeAll();
-    return status;
+        return status;
+    });
 }
 
 }  // namespace zelo

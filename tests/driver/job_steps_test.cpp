@@ -7,6 +7,7 @@
 #include "geodesy/coordinate_systems.h"
 #include "common/console.h"
 #include "common/run_state.h"
+#include "common/version.h"
 #include "input/control_cards.h"
 #include "input/control_parameters.h"
 #include "runtime/units.h"

@@ -288,22 +288,10 @@ TEST_F(Projections, AgreeWithProjOnEachSystemsOwnEllipsoid) {
                   << w.forwardCount << "+" << w.inverseCount << " points)\n";
 }
 
-std::string findOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return {};
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(dir) / program;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
-    }
-    return {};
-}
-
-// The same points through the cs2cs installed on this machine.
+// The same points through the cs2cs that the build found (ZELO_CS2CS, empty
+// when PROJ is not installed; CI requires it).
 TEST_F(Projections, AgreeWithLiveCs2cs) {
-    const std::string cs2cs = findOnPath("cs2cs");
+    const std::string cs2cs = ZELO_CS2CS;
     if (cs2cs.empty()) GTEST_SKIP() << "cs2cs is not installed";
     const ReferenceTable& table = referenceTable();
     const std::filesystem::path input =

@@ -142,6 +142,19 @@ public:
                      v_.classPosition);
     }
 
+    // The set-up and the equations and normal equations of the first pass,
+    // without their solution.
+    void firstPassEquations() {
+        setUp();
+        if (v_.listALength < 1) return;
+        std::fill(t_.matrix.begin(), t_.matrix.begin() + size_, 0.0f);
+        t_.equations.clearEntries(static_cast<std::int64_t>(counted_) * PlanSlotsPerRow);
+        rows_ = 0;
+        orientations_ = 0;
+        for (int s = 1; s <= v_.stationCount; ++s) stationSet(s);
+        oc_.equationRows = rows_;
+    }
+
 private:
     // ---- set-up ----
 
@@ -1082,5 +1095,13 @@ private:
 void ADJPLAN(const PlanAdjustmentTables& tables, const PlanAdjustmentValues& values) {
     PlanAdjustment(tables, values).run();
 }
+
+namespace plan {
+
+void firstPassEquations(const PlanAdjustmentTables& tables, const PlanAdjustmentValues& values) {
+    PlanAdjustment(tables, values).firstPassEquations();
+}
+
+}  // namespace plan
 
 }  // namespace zelo

@@ -74,6 +74,11 @@ void accumulateRow(std::span<float> matrix, const int* idx, const float* coef, f
 // difference l0 (1e-5 gon) of the oriented observation and the bearing.
 double wrapAngle(double l0);
 
+// The set-up and the observation and normal equations of the first pass,
+// without their solution: what a pass costs before the sweep. The equation
+// rows built are in observationColumns.equationRows.
+void firstPassEquations(const PlanAdjustmentTables& tables, const PlanAdjustmentValues& values);
+
 }  // namespace plan
 
 }  // namespace zelo

@@ -50,12 +50,12 @@ struct PlanNetwork {
     int listALength = 0;
     double roundingStep = 1.0;  // four decimals: no rounding
 
-    PlanNetwork() {
+    explicit PlanNetwork(int pointRows = 2000, int setRows = 500, int observationRows = 20000) {
         capacityLimits().set();
         const CapacityLimits& l = capacityLimits();
-        points.setJobDefaults(2000);
-        stations.allocate(500);
-        observations.allocate(20000);
+        points.setJobDefaults(pointRows);
+        stations.allocate(setRows);
+        observations.allocate(observationRows);
         groups.setJobDefaults(l.MaxGroups);
         parameters.allocate(l);
         lists.allocate(l);
@@ -132,19 +132,29 @@ struct PlanNetwork {
 
     int unknownCount() const { return planUnknownNumbering(counts).total; }
 
-    void adjust() {
+    PlanAdjustmentTables tables() {
+        return PlanAdjustmentTables{points, stations, observations, groups, parameters, lists, pairs, counts,
+                                    equations, unknowns, newPoints, obsColumns, stationColumns, sessionMeanErrors,
+                                    positions, results, matrix};
+    }
+    PlanAdjustmentValues values() const {
+        return PlanAdjustmentValues{stationCount, listALength, pointCount, roundingStep, 8};
+    }
+    // The job's shared blocks as the job loop leaves them, and the matrix.
+    void prepare() {
         parameterCounts() = counts;
         const int u = unknownCount();
-        matrix.assign(static_cast<std::size_t>(normalMatrixLength(u)), 0.0f);
+        if (matrix.size() != static_cast<std::size_t>(normalMatrixLength(u)))
+            matrix.assign(static_cast<std::size_t>(normalMatrixLength(u)), 0.0f);
         RunState& rs = runState();
         rs.pointCount = pointCount;
         rs.stationCount = stationCount;
         rs.observationCount = obsCount;
         rs.listALength = listALength;
-        ADJPLAN(PlanAdjustmentTables{points, stations, observations, groups, parameters, lists, pairs, counts,
-                                     equations, unknowns, newPoints, obsColumns, stationColumns, sessionMeanErrors,
-                                     positions, results, matrix},
-                PlanAdjustmentValues{stationCount, listALength, pointCount, roundingStep, 8});
+    }
+    void adjust() {
+        prepare();
+        ADJPLAN(tables(), values());
     }
 
     double y(int row) const { return points.y[static_cast<std::size_t>(row)]; }

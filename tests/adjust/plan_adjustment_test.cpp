@@ -126,6 +126,13 @@ public:
         }
     }
 
+    // Distance group 5 with scale designator 7 and addition constant 8.
+    void distanceGroup() {
+        net.groups.DistScaleId[5] = 7;
+        net.parameters.scaleDesignatorInUse[5] = 7;
+        net.groups.DistAddId[5] = 8;
+    }
+
     int row(int point) const { return rows_[at(point)]; }
     static std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -210,11 +217,9 @@ const std::vector<NetworkCase>& networkCases() {
              int a, b, c, p, q;
              triangle(t, a, b, c, p, q);
              PlanNetwork& n = t.net;
-             n.groups.DistScaleId[5] = 7;
-             n.parameters.scaleDesignatorInUse[5] = 7;
+             t.distanceGroup();
              n.parameters.scalePosition[7] = 1;
              n.counts.scaleCount = 1;
-             n.groups.DistAddId[5] = 8;
              n.parameters.addConstPosition[8] = 1;
              n.parameters.addConstGiven[8] = 0.0f;
              n.counts.addConstCount = 1;
@@ -232,10 +237,8 @@ const std::vector<NetworkCase>& networkCases() {
              int a, b, c, p, q;
              triangle(t, a, b, c, p, q);
              PlanNetwork& n = t.net;
-             n.groups.DistScaleId[5] = 7;
-             n.parameters.scaleDesignatorInUse[5] = 7;
+             t.distanceGroup();
              n.parameters.scaleGiven[7] = 10.0f;
-             n.groups.DistAddId[5] = 8;
              n.parameters.addConstGiven[8] = 2.0f;
              t.directions(p, {a, b, c, q});
              t.directions(q, {p, b, c, a});

@@ -233,7 +233,15 @@ private:
         MSGTXT(319, 0);
         const ReaderTables job = t_.readerTables();
         const AdjustmentTables adjustment = t_.adjustmentTables();
-        ADJPLAN(job, adjustment, normalMatrixStore(), matrixStart_);
+        const RunState& rs = runState();
+        NormalMatrixStore& store = normalMatrixStore();
+        const std::span<float> matrix(store.base() + matrixStart_, static_cast<std::size_t>(matrixSize_));
+        ADJPLAN(PlanAdjustmentTables{t_.points, t_.stations, t_.observations, t_.accuracyGroups, t_.parameters,
+                                     t_.lists, t_.pairs, parameterCounts(), t_.equations, t_.unknowns, t_.newPoints,
+                                     t_.observationColumns, t_.stationColumns, t_.sessionMeanErrors,
+                                     t_.listAPositions, t_.results, matrix},
+                PlanAdjustmentValues{t_.stations.count(), t_.lists.listALength, t_.points.count(), rs.roundingStep,
+                                     runFileForm().value});
         MSGTXT(318, 0);
         WRABRPL(job, adjustment);
         if (g == 1 || g == 3) {

@@ -18,6 +18,7 @@ void JobTables::allocate(const CapacityLimits& limits) {
     newPoints.allocate(limits);
     observationColumns.allocate(limits);
     stationColumns.allocate(limits);
+    sessionMeanErrors.allocate(limits);
     results = JobResultCells{};
 }
 

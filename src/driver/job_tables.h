@@ -24,6 +24,8 @@ struct JobTables {
     NewPointResults newPoints;
     ObservationAdjustmentColumns observationColumns;
     StationAdjustmentColumns stationColumns;
+    SessionMeanErrors sessionMeanErrors;
+    ListAPositions listAPositions;
     JobResultCells results;
 
     // The tables as the readers fill them and as the adjustments fill them,
@@ -33,7 +35,8 @@ struct JobTables {
                 stations, observations, lTypes, parameters};
     }
     AdjustmentTables adjustmentTables() {
-        return {equations, unknowns, newPoints, observationColumns, stationColumns, results};
+        return {equations, unknowns, newPoints, observationColumns, stationColumns, sessionMeanErrors, listAPositions,
+                results};
     }
 
     // Allocates every table to the capacity limits.

@@ -40,7 +40,8 @@ struct LineReduction {
 };
 
 // The reduction of the grid line from (x1, y1) to (x2, y2) (0.1 mm) in the
-// system of `code`, h the height above the ellipsoid in metres. The
+// system of `code`, h the height above the ellipsoid in 0.1 mm (the unit of
+// the ellipsoid's a, as CALCDISAZ takes it). The
 // caller's values are not touched. It raises no message of its own but 444
 // of the code's lookup: the caller raises those of the result with
 // raiseLineReductionMessages right after the call.

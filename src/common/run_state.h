@@ -64,6 +64,7 @@ struct RunState {
     int pageNumber = 0;       // last listing page begun
     int listBLength = 0;
     int messageCount = 0;     // numbered messages of the current job
+    int finalListFlag = 0;    // 1 while the final listing lists the final coordinates
 
     int observationCount = 0;  // observation rows in use
     int linesPerPage = 62;     // lines of a listing page (control card 17)

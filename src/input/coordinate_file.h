@@ -27,6 +27,8 @@ Text<14> cardPointKey(const Text<14>& name, bool epochRule);
 // Degrees, minutes and seconds to radians; the sign comes from the degrees
 // alone.
 double sexagesimalToRadians(int degrees, int minutes, double seconds);
+// The same with the sign given apart (a degrees field "-0").
+double sexagesimalToRadians(int degrees, int minutes, double seconds, bool negative);
 
 // Card 20: the origin, row 1, named `name`; its height becomes
 // OriginHeight and row 1 keeps the height 0.

@@ -27,6 +27,7 @@ void PointTable::allocate(int capacity) {
     fill(text, rows, Text<24>());
     fill(positionObsCount, rows, 0);
     fill(heightObsCount, rows, 0);
+    fill(fileRecord, rows, 0);
     fill(key_, rows, Text<14>());
     OriginHeight = 0.0;
     KooOffset = 0;
@@ -86,6 +87,7 @@ void PointTable::copyRow(int from, int to) {
     text[t] = text[f];
     positionObsCount[t] = positionObsCount[f];
     heightObsCount[t] = heightObsCount[f];
+    fileRecord[t] = fileRecord[f];
     setKey(to, key_[f]);
 }
 
@@ -102,6 +104,7 @@ void PointTable::clearRow(int row) {
     text[r].clear();
     positionObsCount[r] = 0;
     heightObsCount[r] = 0;
+    fileRecord[r] = 0;
     setKey(row, Text<14>());
 }
 
@@ -123,6 +126,7 @@ bool PointTable::insertRow(int row, int count) {
         text[d] = text[s];
         positionObsCount[d] = positionObsCount[s];
         heightObsCount[d] = heightObsCount[s];
+        fileRecord[d] = fileRecord[s];
         key_[d] = key_[s];
     }
     // Rows row..count moved down by one, so did the first rows among them.
@@ -183,6 +187,7 @@ void PointTable::reorderRows(std::span<const int> order, int count) {
         gather(pointClass, order, count, work);
         gather(positionObsCount, order, count, work);
         gather(heightObsCount, order, count, work);
+        gather(fileRecord, order, count, work);
     }
     {
         std::vector<Text<8>> work;

@@ -33,6 +33,11 @@ struct PointTable {
     // Taking-part observations of which the point is target or station,
     // counted by the measurement reader.
     std::vector<int> positionObsCount, heightObsCount;
+    // Number of the coordinate-file record the row was read from, counted
+    // from 1 behind the file's header record (comments included); 0 for a
+    // card point, an epoch copy and the default origin. The final results
+    // pair rows with their records by it.
+    std::vector<int> fileRecord;
 
     double OriginHeight = 0.0;  // 0.1 mm; every stored H is less this value
     int KooOffset = 0;          // rows before the first point of a plane-form file

@@ -373,6 +373,7 @@ private:
         s.newPointCount = nPts_;
         s.heightUnknownCount = nH_;
         s.progVersion = mode_;
+        s.defaultClass = mode_ == 1 || mode_ == 2 ? 0 : cp_.DefaultClassTens * 10 + cp_.DefaultClassUnits;
         return s;
     }
 

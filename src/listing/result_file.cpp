@@ -127,6 +127,9 @@ std::string resultPlaneRecord(const PointTable& points, int row, const std::stri
         std::string rec = fmt::writeRecord("(A14,18X,2F12.4,A4,F10.4,A4,F10.4,F12.1,F6.1)",
                                            {points.key(row), y, x, "    ", height, "    ", points.undulation[r],
                                             points.eta[r], points.xi[r]});
+        const int classCode = points.pointClass[r];
+        if (classCode > 0 && classCode != state.defaultClass)
+            lines::put(rec, 23, fmt::writeRecord("(2I1)", {classCode % 10, classCode / 10}));
         if (!points.text[r].blank()) {
             rec.resize(140, ' ');
             rec += points.text[r].trimmed();

@@ -28,6 +28,9 @@ struct ResultPointState {
     int newPointCount = 0;        // n_pts
     int heightUnknownCount = 0;   // nH
     int progVersion = 4;
+    // The class a point read without class digits receives (card 01 "KAT";
+    // 0 in program-version modes 1 and 2).
+    int defaultClass = 0;
 };
 
 // The geographic record of a row: own is the row's record of the

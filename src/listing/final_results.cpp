@@ -543,30 +543,13 @@ private:
                 lines::put(L, 30, nbText);
                 lines::put(L, 59, f("(I6)", std::abs(np.nrB[kk])));
             }
-            if (classify && classCode / 10 < 6) {
-                ToleranceFlag rel = ToleranceFlag::Kept, acc = ToleranceFlag::Kept;
-                const float T = ToleranceTables::of(t.planReliability, classCode);
-                if (np.nrA[kk] < 0 || (T > kTiny && T < np.na[kk])) {
-                    lines::put(L, 28, "**");
-                    ++classes_.planReliabilityExceeded;
-                    rel = ToleranceFlag::Exceeded;
-                    if (np.nrA[kk] < 0) {
-                        ++classes_.planInfinite;
-                    } else {
-                        ++classes_.planFinite;
-                        ToleranceClassification::enter(classes_.planReliabilityLargest, np.na[kk], row);
-                    }
-                }
-                const float T2 = ToleranceTables::of(t.planAccuracy, classCode);
-                if (a1 > T2 && T2 > kTiny) {
-                    lines::put(L, 99, "**");
-                    acc = ToleranceFlag::Exceeded;
-                    ++classes_.planAccuracyExceeded;
-                    ToleranceClassification::enter(classes_.planAccuracyLargest, a1, row);
-                }
-                setFlag(in_.toleranceFlags ? &in_.toleranceFlags->planReliability : nullptr, k, rel);
-                setFlag(in_.toleranceFlags ? &in_.toleranceFlags->planAccuracy : nullptr, k, acc);
-            }
+            if (classify && classCode / 10 < 6)
+                classifyPart(Part{t.planReliability, t.planAccuracy, 28, 99, classes_.planReliabilityExceeded,
+                                  classes_.planInfinite, classes_.planFinite, classes_.planAccuracyExceeded,
+                                  classes_.planReliabilityLargest, classes_.planAccuracyLargest,
+                                  flagColumn(&ToleranceFlags::planReliability),
+                                  flagColumn(&ToleranceFlags::planAccuracy)},
+                             classCode, k, row, np.nrA[kk], np.na[kk], a1, L);
         }
         if (m > 0) {
             float h1 = heightMeanError(m);
@@ -575,31 +558,63 @@ private:
             lines::put(L, 65, f("(I6)", std::abs(u.nrH[mm])));
             lines::put(L, 85, f("(F7.1)", u.totalHeightCorrection[mm]));
             lines::put(L, 115, f(oneError_, h1));
-            if (classify) {
-                ToleranceFlag rel = ToleranceFlag::Kept, acc = ToleranceFlag::Kept;
-                const float T = ToleranceTables::of(t.altiReliability, classCode);
-                if (u.nrH[mm] < 0 || (T > kTiny && T < u.nh[mm])) {
-                    lines::put(L, 51, "**");
-                    ++classes_.altiReliabilityExceeded;
-                    rel = ToleranceFlag::Exceeded;
-                    if (u.nrH[mm] < 0) {
-                        ++classes_.altiInfinite;
-                    } else {
-                        ++classes_.altiFinite;
-                        ToleranceClassification::enter(classes_.altiReliabilityLargest, u.nh[mm], row);
-                    }
-                }
-                const float T2 = ToleranceTables::of(t.altiAccuracy, classCode);
-                if (h1 > T2 && T2 > kTiny) {
-                    lines::put(L, 122, "**");
-                    acc = ToleranceFlag::Exceeded;
-                    ++classes_.altiAccuracyExceeded;
-                    ToleranceClassification::enter(classes_.altiAccuracyLargest, h1, row);
-                }
-                setFlag(in_.toleranceFlags ? &in_.toleranceFlags->altiReliability : nullptr, m, rel);
-                setFlag(in_.toleranceFlags ? &in_.toleranceFlags->altiAccuracy : nullptr, m, acc);
+            if (classify)
+                classifyPart(Part{t.altiReliability, t.altiAccuracy, 51, 122, classes_.altiReliabilityExceeded,
+                                  classes_.altiInfinite, classes_.altiFinite, classes_.altiAccuracyExceeded,
+                                  classes_.altiReliabilityLargest, classes_.altiAccuracyLargest,
+                                  flagColumn(&ToleranceFlags::altiReliability),
+                                  flagColumn(&ToleranceFlags::altiAccuracy)},
+                             classCode, m, row, u.nrH[mm], u.nh[mm], h1, L);
+        }
+    }
+
+    // What the classification of one part (positions or heights) reads and
+    // counts.
+    struct Part {
+        const ToleranceTables::Table& reliability;
+        const ToleranceTables::Table& accuracy;
+        int reliabilityMark, accuracyMark;  // columns of the "**" marks
+        int& reliabilityExceeded;
+        int& infinite;
+        int& finite;
+        int& accuracyExceeded;
+        ExceedanceList& reliabilityLargest;
+        ExceedanceList& accuracyLargest;
+        std::vector<ToleranceFlag>* reliabilityFlags;
+        std::vector<ToleranceFlag>* accuracyFlags;
+    };
+
+    std::vector<ToleranceFlag>* flagColumn(std::vector<ToleranceFlag> ToleranceFlags::*column) const {
+        return in_.toleranceFlags != nullptr ? &(in_.toleranceFlags->*column) : nullptr;
+    }
+
+    // The effect (uncontrolled when observation < 0) against the
+    // reliability tolerance, the listed mean error against the accuracy
+    // tolerance: marks, counters, largest lists and the flags at position.
+    void classifyPart(const Part& part, int classCode, int position, int row, int observation, float effect,
+                      float listedError, std::string& L) {
+        ToleranceFlag rel = ToleranceFlag::Kept, acc = ToleranceFlag::Kept;
+        const float T = ToleranceTables::of(part.reliability, classCode);
+        if (observation < 0 || (T > kTiny && T < effect)) {
+            lines::put(L, part.reliabilityMark, "**");
+            ++part.reliabilityExceeded;
+            rel = ToleranceFlag::Exceeded;
+            if (observation < 0) {
+                ++part.infinite;
+            } else {
+                ++part.finite;
+                ToleranceClassification::enter(part.reliabilityLargest, effect, row);
             }
         }
+        const float T2 = ToleranceTables::of(part.accuracy, classCode);
+        if (listedError > T2 && T2 > kTiny) {
+            lines::put(L, part.accuracyMark, "**");
+            acc = ToleranceFlag::Exceeded;
+            ++part.accuracyExceeded;
+            ToleranceClassification::enter(part.accuracyLargest, listedError, row);
+        }
+        setFlag(part.reliabilityFlags, position, rel);
+        setFlag(part.accuracyFlags, position, acc);
     }
 
     static void setFlag(std::vector<ToleranceFlag>* column, int position, ToleranceFlag value) {

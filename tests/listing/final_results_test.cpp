@@ -71,6 +71,13 @@ protected:
         newPoints.nrA[i] = nrA;
         newPoints.nrB[i] = nrB;
     }
+    // Both m0 determined.
+    void m0(float plan, float alti) {
+        results.m0Plan = plan;
+        results.m0PlanValid = true;
+        results.m0Alti = alti;
+        results.m0AltiValid = true;
+    }
     ToleranceClassification classes;
 };
 
@@ -87,10 +94,7 @@ TEST_F(FinalResultsTest, PlaneCoordinatesWithMeanErrors) {
     newPoint(n1, 1.5f, 0.5f, 12.3456f, 1.23f, -4.56f);
     newPoint(e1, 1.0f, 1.0f, 0.0f, 9.0f, 9.0f);
     heightPoint(h1, 0.7f, 0.4f);
-    results.m0Plan = 2.0f;
-    results.m0PlanValid = true;
-    results.m0Alti = 1.5f;
-    results.m0AltiValid = true;
+    m0(2.0f, 1.5f);
     controlParameters().ReliabilityMode = 0;
     run();
     const std::vector<std::string> l = listingLines();
@@ -154,10 +158,7 @@ TEST_F(FinalResultsTest, ModeOneTitleAndFactors) {
     const int n1 = addPoint("N1", 1.0, 2.0, 3.0);
     newPoint(n1, 1.0f, 2.0f, 3.0f, 0.0f, 0.0f);
     heightPoint(n1, 0.0f, 1.0f);
-    results.m0Plan = 1.0f;
-    results.m0PlanValid = true;
-    results.m0Alti = 1.0f;
-    results.m0AltiValid = true;
+    m0(1.0f, 1.0f);
     controlParameters().ReliabilityMode = 0;
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);

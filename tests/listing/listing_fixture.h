@@ -71,21 +71,6 @@ protected:
     void toListA(int row) { lists.listA[static_cast<std::size_t>(++runState().listALength)] = row; }
     void toListB(int row) { lists.listB[static_cast<std::size_t>(++runState().listBLength)] = row; }
 
-    static std::vector<std::string> fileLines(const std::string& path) {
-        units::flushAll();
-        const std::string text = slurp(path);
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            std::string l = text.substr(start, end - start);
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            out.push_back(l);
-            start = end + 1;
-        }
-        return out;
-    }
     std::vector<std::string> listingLines() { return fileLines(dir.file("listing.prn")); }
     std::vector<std::string> resultLines() { return fileLines(dir.file("job.res")); }
     // The XML file closed, checked with xmllint, as text.
@@ -113,14 +98,6 @@ protected:
 };
 
 // A line of blanks with texts at 1-based columns.
-inline std::string at(std::initializer_list<std::pair<int, std::string_view>> parts) {
-    std::string s;
-    for (const auto& [col, text] : parts) {
-        const auto c = static_cast<std::size_t>(col - 1);
-        if (s.size() < c + text.size()) s.resize(c + text.size(), ' ');
-        s.replace(c, text.size(), text);
-    }
-    return s;
-}
+inline std::string at(std::initializer_list<std::pair<int, std::string_view>> parts) { return columnsLine(parts); }
 
 }  // namespace zelo::test

@@ -3,6 +3,7 @@
 // unobserved epochs, values not computed), the external reliability with
 // the tolerance classification, and the XML elements beside the listing.
 #include "listing/final_results.h"
+#include "listing/coordinate_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,46 @@ TEST_F(FinalResultsTest, SecondJobWithoutClassificationShowsNoFlags) {
     res = resultLines();
     ASSERT_EQ(res.size(), 4U);
     EXPECT_LE(res[3].size(), 122U);  // the flag columns stay blank
+}
+
+}  // namespace
+}  // namespace zelo::test
+
+namespace zelo::test {
+namespace {
+
+// Class codes that name no tolerance element: level 0 or above 6, or
+// category 0 (5, 10, 27, 60, 100). They are listed with their digits but
+// not classified, in the external reliability and in the final list.
+TEST_F(FinalResultsTest, ClassCodesWithoutTolerance) {
+    const int codes[] = {5, 10, 27, 60, 100};
+    for (int i = 0; i < 5; ++i) {
+        const int r = addPoint("C" + std::to_string(codes[i]), 1.0, 2.0, 3.0, codes[i]);
+        newPoint(r, 500.0f, 400.0f, 0.0f, 0.0f, 0.0f);
+        effects(i + 1, 900.0f, 900.0f, 0.0f, -1, -1);  // uncontrolled, far beyond any tolerance
+        heightPoint(r, 0.0f, 500.0f);
+        unknowns.nh[static_cast<std::size_t>(i + 1)] = 900.0f;
+        unknowns.nrH[static_cast<std::size_t>(i + 1)] = -1;
+    }
+    run();
+    EXPECT_EQ(classes.planReliabilityExceeded + classes.planAccuracyExceeded + classes.altiReliabilityExceeded +
+                  classes.altiAccuracyExceeded,
+              0);
+    for (int p = 1; p <= 5; ++p) {
+        EXPECT_EQ(flags.planReliability[static_cast<std::size_t>(p)], ToleranceFlag::NotClassified);
+        EXPECT_EQ(flags.altiAccuracy[static_cast<std::size_t>(p)], ToleranceFlag::NotClassified);
+    }
+    EXPECT_EQ(lineOf("C27", 2).substr(17, 2), "72");
+    EXPECT_EQ(lineOf("C100", 2).substr(17, 2), "0*");
+    EXPECT_EQ(lineOf("C100", 2).find("**"), std::string::npos);
+    runState().finalListFlag = 1;
+    CoordinateListInputs in{points, lists, 4, 0.0, runState().linesPerPage};
+    in.newPointCount = 5;
+    in.heightUnknownCount = 5;
+    in.flags = &flags;
+    WRKOOR(in);
+    EXPECT_EQ(lineOf("C60", 3), at({{3, "C60"}, {18, "06"}, {21, "      1.000       2.000     3.000     0.000"},
+                                    {64, "      0.0     0.0"}}));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ void JobTables::allocate(const CapacityLimits& limits) {
     stationColumns.allocate(limits);
     sessionMeanErrors.allocate(limits);
     results = JobResultCells{};
+    toleranceFlags.allocate(lists.listACapacity(), lists.listBCapacity());
 }
 
 }  // namespace zelo

@@ -4,6 +4,7 @@
 
 #include "adjust/adjustment_tables.h"
 #include "input/reader_tables.h"
+#include "listing/tolerance_tables.h"
 
 namespace zelo {
 
@@ -27,6 +28,8 @@ struct JobTables {
     SessionMeanErrors sessionMeanErrors;
     ListAPositions listAPositions;
     JobResultCells results;
+    // The tolerance classification of the job's points by list position.
+    ToleranceFlags toleranceFlags;
 
     // The tables as the readers fill them and as the adjustments fill them,
     // handed to the routines of the job by argument.

@@ -276,6 +276,9 @@ private:
                         k2 = 0;
                     }
                 }
+                // Both angles count only when they are two rows (a line
+                // from a point to itself finds one row both ways).
+                if (k2 == k) k2 = 0;
                 r.forwardRow = k;
                 r.reverseRow = k2;
             }

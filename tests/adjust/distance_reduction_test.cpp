@@ -4,6 +4,7 @@
 // against a plain search, and the listing and XML of typical rows.
 #include "adjust/distance_reduction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -68,9 +69,24 @@ protected:
 
     ControlParameters& cp() { return controlParameters(); }
 
+    // A fresh job in "LOC" with the Swiss mean radius.
+    void restartLocalJob() {
+        TearDown();
+        SetUp();
+        localJob();
+    }
+    void localJob() {
+        cp().CoordSystem = "LOC";
+        points_.MeanRadius = kSwissMeanRadius;
+    }
+
     // Coordinates in metres.
     int point(const std::string& name, double y, double x, double H) {
-        const int r = ++runState().pointCount;
+        return pointAt(runState().pointCount + 1, name, y, x, H);
+    }
+    // The point in row r; the point count grows to r.
+    int pointAt(int r, const std::string& name, double y, double x, double H) {
+        runState().pointCount = std::max(runState().pointCount, r);
         const auto i = static_cast<std::size_t>(r);
         points_.setKey(r, Text<14>(name));
         points_.y[i] = y * 1e4;
@@ -593,11 +609,8 @@ TEST_F(DistanceReductionTest, HandComputedRows) {
     };
     for (const HandCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        cp().CoordSystem = "LOC";
+        restartLocalJob();
         cp().DistReductionMode = c.cardEight;
-        points_.MeanRadius = kSwissMeanRadius;
         const int A = point("A", 0.0, 0.0, Ha);
         const int B = point("B", 0.0, 1000.0, Hb);
         set("DS", A);
@@ -700,10 +713,7 @@ TEST_F(DistanceReductionTest, TheForwardAngleIsTheFirstOfEqualHeightsElseTheLast
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        cp().CoordSystem = "LOC";
-        points_.MeanRadius = kSwissMeanRadius;
+        restartLocalJob();
         const int A = point("A", 0.0, 0.0, 500.0);
         const int B = point("B", 0.0, 1000.0, 520.0);
         for (const Sighting& g : c.before) {
@@ -749,10 +759,7 @@ TEST_F(DistanceReductionTest, ANewStationNeedsFourLinesLeftARowOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstRows);
-        TearDown();
-        SetUp();
-        cp().CoordSystem = "LOC";
-        points_.MeanRadius = kSwissMeanRadius;
+        restartLocalJob();
         runState().linesPerPage = 20;
         const char digits[] = "123456789ABC";
         const int s1 = point("S1", 0.0, 0.0, 500.0);
@@ -787,22 +794,13 @@ TEST_F(DistanceReductionTest, ANewStationNeedsFourLinesLeftARowOne) {
 // zero distances, heights of exactly 0, a job without elevation angles.
 
 TEST_F(DistanceReductionTest, PointRowsBeyondTheFourDigitKeysKeepTheirLines) {
-    TearDown();
-    SetUp();
     points_.setJobDefaults(70010);
-    cp().CoordSystem = "LOC";
-    points_.MeanRadius = kSwissMeanRadius;
+    localJob();
     // Rows chosen so that station x 10000 + target, or 16-bit halves,
     // would pair different lines: 2 -> 10003 against 3 -> 3, and 65538 ->
     // 2 against 2 -> 65538.
-    auto at = [&](int r, const std::string& name, double y, double x, double H) {
-        runState().pointCount = std::max(runState().pointCount, r);
-        const auto q = static_cast<std::size_t>(r);
-        points_.setKey(r, Text<14>(name));
-        points_.y[q] = y * 1e4;
-        points_.x[q] = x * 1e4;
-        points_.H[q] = H * 1e4;
-        return r;
+    const auto at = [&](int r, const std::string& name, double y, double x, double H) {
+        return pointAt(r, name, y, x, H);
     };
     const int p2 = at(2, "P2", 0.0, 0.0, 500.0);
     const int p3 = at(3, "P3", 0.0, 2000.0, 500.0);
@@ -834,8 +832,7 @@ TEST_F(DistanceReductionTest, PointRowsBeyondTheFourDigitKeysKeepTheirLines) {
 }
 
 TEST_F(DistanceReductionTest, ZeroDistancesAndZeroHeightsRaiseTheirMessages) {
-    cp().CoordSystem = "LOC";
-    points_.MeanRadius = kSwissMeanRadius;
+    localJob();
     const int A = point("A", 0.0, 0.0, 500.0);
     const int B = point("B", 0.0, 1000.0, 520.0);
     const int Z = point("Z", 1000.0, 0.0, 0.0);  // height exactly 0
@@ -869,8 +866,7 @@ TEST_F(DistanceReductionTest, ZeroDistancesAndZeroHeightsRaiseTheirMessages) {
 // A line from a point to itself finds its one elevation angle both ways:
 // it counts once, as the forward angle, with no kontr and no second line.
 TEST_F(DistanceReductionTest, OneAngleRowIsNeverBothAngles) {
-    cp().CoordSystem = "LOC";
-    points_.MeanRadius = kSwissMeanRadius;
+    localJob();
     const int A = point("A", 0.0, 0.0, 500.0);
     set("DS", A);
     const int i = row(A, 5.0, false, 1.5f, 1.3f);
@@ -889,8 +885,7 @@ TEST_F(DistanceReductionTest, OneAngleRowIsNeverBothAngles) {
 }
 
 TEST_F(DistanceReductionTest, AJobWithoutElevationAnglesTakesTheCoordinates) {
-    cp().CoordSystem = "LOC";
-    points_.MeanRadius = kSwissMeanRadius;
+    localJob();
     std::vector<int> rows;
     std::vector<double> heights;
     const int s = point("S", 0.0, 0.0, 400.0);

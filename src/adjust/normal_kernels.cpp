@@ -109,7 +109,8 @@ ZELO_ALWAYS_INLINE Vec load(const float* p) {
     return v;
 }
 ZELO_ALWAYS_INLINE void store(float* p, Vec v) { std::memcpy(p, &v, sizeof v); }
-ZELO_ALWAYS_INLINE Vec splat(float x) { return Vec{} + x; }
+// Every lane x, bit for bit (0 + x would turn -0 into +0).
+ZELO_ALWAYS_INLINE Vec splat(float x) { return Vec{x, x, x, x, x, x, x, x}; }
 
 // c - a*f for eight elements; under Exact an element whose a is zero keeps
 // its value bit for bit.
@@ -896,9 +897,8 @@ private:
 
 int sweepThreadCount(const SweepSettings& settings, int u) {
     if (u < sweepParallelUnknowns) return 1;
-    static const int environmentLimit = threadLimitFromEnvironment();
     int threads = settings.threads;
-    if (threads <= 0) threads = environmentLimit;
+    if (threads <= 0) threads = threadLimitFromEnvironment();
     if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(threads, 1, SweepThreads::MaxParticipants);
 }

@@ -110,9 +110,10 @@ inline DenseMatrix denseUnknownBlock(const PackedSystem& s) {
 
 // What the sweep step by step does, written out with the exchange of the
 // pivot and the last unknown before and after each step. Records the
-// unknowns it rejects, in order.
+// unknowns it rejects, in order, and the step of each.
 struct LiteralSweep {
     std::vector<int> rejected;
+    std::vector<int> rejectedAtStep;
 
     static void exchange(PackedSystem& s, std::int64_t x, std::int64_t y) {
         const std::int64_t order = s.u + 1;
@@ -158,6 +159,7 @@ struct LiteralSweep {
                 }
             } else {
                 rejected.push_back(p);
+                rejectedAtStep.push_back(step);
                 for (std::int64_t r = 1; r <= last; ++r) s.at(r, last) = 0.0f;
                 s.at(last, last) = -1e15f;
             }

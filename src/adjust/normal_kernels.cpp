@@ -160,6 +160,19 @@ struct SweepWork {
     std::vector<std::int32_t> tileOffset;
     std::vector<int64_t> specialColumns;
 
+    // Per group of eight rows, the pending steps whose pivot lies in it
+    // (events eventFirst.. in the order of the steps); per row the step of
+    // which it is the pivot, -1 for the others.
+    std::vector<unsigned char> eventFirst;
+    std::vector<unsigned char> eventCount;
+    std::vector<int> pivotStepOfRow;
+    int eventStep[MaxPendingSteps] = {};
+    alignas(32) float eventDivisor[MaxPendingSteps][Lanes] = {};
+    alignas(32) std::int32_t eventKeep[MaxPendingSteps][Lanes] = {};
+    // Values before the pass of the elements in pivot rows of ordinary
+    // columns that are or turn into negative zeros during the pass.
+    std::vector<float> pivotRowValues;
+
     // Places (r, c), r < c, of off-diagonal elements that hold a negative
     // zero; exact: the tests for zeros are kept in the fast path.
     std::vector<std::pair<int64_t, int64_t>> negativeZeros;
@@ -171,8 +184,6 @@ struct SweepWork {
     int64_t pivot[MaxPendingSteps] = {};
     float divisor[MaxPendingSteps] = {};
     bool accepted[MaxPendingSteps] = {};
-    int64_t sortedPivot[MaxPendingSteps] = {};
-    int sortedStep[MaxPendingSteps] = {};
 
     // Pieces of work of the pass under way: first the special columns, then
     // the chunks of ordinary columns, the longest first.
@@ -204,7 +215,14 @@ struct SweepWork {
         atLeast(tileFactor, tiles * MaxPendingSteps * TileColumns);
         atLeast(tileOffset, tiles * MaxPendingSteps);
         atLeast(specialColumns, MaxPendingSteps + 1);
+        atLeast(eventFirst, order / Lanes + 2);
+        atLeast(eventCount, order / Lanes + 2);
+        atLeast(pivotStepOfRow, order + 1);
+        atLeast(pivotRowValues, static_cast<int64_t>(NegativeZeroListLimit));
         std::fill(special.begin(), special.begin() + order + 1, static_cast<unsigned char>(0));
+        std::fill(eventCount.begin(), eventCount.begin() + order / Lanes + 2, static_cast<unsigned char>(0));
+        std::fill(eventFirst.begin(), eventFirst.begin() + order / Lanes + 2, static_cast<unsigned char>(0));
+        std::fill(pivotStepOfRow.begin(), pivotStepOfRow.begin() + order + 1, -1);
         negativeZeros.clear();
         negativeZeros.reserve(NegativeZeroListLimit);
         exact = false;
@@ -494,23 +512,50 @@ float reduceOrdinaryElement(const SweepWork& w, float c, int64_t r, const float*
     return c;
 }
 
+// The rows of the pending steps' pivots lie among the ordinary rows of the
+// ordinary columns. Such an element is reduced by the steps before its
+// pivot's step, divided by the pivot at that step (set to zero when the
+// pivot was rejected) and reduced by the later steps; the pivot's own step
+// does not reduce it (its pivot-column element is zero). In the vector loops
+// an event of a group of eight rows does that division in the pivot's lane
+// (a division by 1 leaves the other lanes as they are) between the steps.
+ZELO_ALWAYS_INLINE Vec applyEvent(const SweepWork& w, int e, Vec c);
+
 // Reduces `count` consecutive elements of one ordinary column, starting at
-// a row 8k+1, by its active pending steps; a points at the pivot columns of
-// the group of the first row.
+// the first row of group `group`, by its active pending steps; a points at
+// the pivot columns of that group.
 template <bool Exact>
-ZELO_ALWAYS_INLINE void reduceRows(float* c, int64_t count, const float* a, const float* f, const std::int32_t* off,
-                                   int active) {
+ZELO_ALWAYS_INLINE void reduceRows(const SweepWork& w, float* c, int64_t count, const float* a, const float* f,
+                                   const std::int32_t* off, int active, int64_t group) {
     const int64_t groups = count / Lanes;
     int64_t g = 0;
     for (; g + 2 <= groups; g += 2) {
         float* cg = c + g * Lanes;
         Vec c0 = load(cg), c1 = load(cg + Lanes);
         const float* ag = a + g * GroupStride;
-        for (int q = 0; q < active; ++q) {
-            const Vec fq = splat(f[q]);
-            const float* aq = ag + off[q];
-            c0 = reduceVec<Exact>(c0, load(aq), fq);
-            c1 = reduceVec<Exact>(c1, load(aq + GroupStride), fq);
+        const int64_t g0 = group + g;
+        int e0 = w.eventFirst[static_cast<std::size_t>(g0)], e1 = w.eventFirst[static_cast<std::size_t>(g0 + 1)];
+        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(g0)];
+        const int end1 = e1 + w.eventCount[static_cast<std::size_t>(g0 + 1)];
+        if (e0 == end0 && e1 == end1) {
+            for (int q = 0; q < active; ++q) {
+                const Vec fq = splat(f[q]);
+                const float* aq = ag + off[q];
+                c0 = reduceVec<Exact>(c0, load(aq), fq);
+                c1 = reduceVec<Exact>(c1, load(aq + GroupStride), fq);
+            }
+        } else {
+            for (int q = 0; q < active; ++q) {
+                const int s = off[q] / Lanes;
+                for (; e0 < end0 && w.eventStep[e0] < s; ++e0) c0 = applyEvent(w, e0, c0);
+                for (; e1 < end1 && w.eventStep[e1] < s; ++e1) c1 = applyEvent(w, e1, c1);
+                const Vec fq = splat(f[q]);
+                const float* aq = ag + off[q];
+                c0 = reduceVec<Exact>(c0, load(aq), fq);
+                c1 = reduceVec<Exact>(c1, load(aq + GroupStride), fq);
+            }
+            for (; e0 < end0; ++e0) c0 = applyEvent(w, e0, c0);
+            for (; e1 < end1; ++e1) c1 = applyEvent(w, e1, c1);
         }
         store(cg, c0);
         store(cg + Lanes, c1);
@@ -519,10 +564,22 @@ ZELO_ALWAYS_INLINE void reduceRows(float* c, int64_t count, const float* a, cons
         float* cg = c + g * Lanes;
         Vec c0 = load(cg);
         const float* ag = a + g * GroupStride;
-        for (int q = 0; q < active; ++q) c0 = reduceVec<Exact>(c0, load(ag + off[q]), splat(f[q]));
+        int e0 = w.eventFirst[static_cast<std::size_t>(group + g)];
+        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(group + g)];
+        for (int q = 0; q < active; ++q) {
+            for (; e0 < end0 && w.eventStep[e0] < off[q] / Lanes; ++e0) c0 = applyEvent(w, e0, c0);
+            c0 = reduceVec<Exact>(c0, load(ag + off[q]), splat(f[q]));
+        }
+        for (; e0 < end0; ++e0) c0 = applyEvent(w, e0, c0);
         store(cg, c0);
     }
     for (int64_t i = groups * Lanes; i < count; ++i) {
+        const int64_t row = group * Lanes + 1 + i;
+        const int t = w.pivotStepOfRow[static_cast<std::size_t>(row)];
+        if (t >= 0) {
+            c[i] = reducePivotRowElement(w, c[i], row, t, f, off, active);
+            continue;
+        }
         const float* ai = a + (i / Lanes) * GroupStride + i % Lanes;
         float x = c[i];
         for (int q = 0; q < active; ++q) {
@@ -533,11 +590,18 @@ ZELO_ALWAYS_INLINE void reduceRows(float* c, int64_t count, const float* a, cons
     }
 }
 
-// Reduces `rows` elements (a multiple of 8, from a row 8k+1) of four
-// ordinary columns together by the steps of their tile; a column for which
-// a step is not active has the multiplier 0 there.
-ZELO_ALWAYS_INLINE void reduceTile(float* const (&col)[TileColumns], int64_t rows, const float* a, const float* f,
-                                   const std::int32_t* off, int active) {
+ZELO_ALWAYS_INLINE Vec applyEvent(const SweepWork& w, int e, Vec c) {
+    if (w.accepted[w.eventStep[e]]) return c / load(w.eventDivisor[e]);
+    Mask keep;
+    std::memcpy(&keep, w.eventKeep[e], sizeof keep);
+    return (Vec)((Mask)c & keep);
+}
+
+// Reduces `rows` elements (a multiple of 8, from the first row of group
+// `group`) of four ordinary columns together by the steps of their tile; a
+// column for which a step is not active has the multiplier 0 there.
+ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const (&col)[TileColumns], int64_t rows, const float* a,
+                                   const float* f, const std::int32_t* off, int active, int64_t group) {
     const int64_t groups = rows / Lanes;
     int64_t g = 0;
     for (; g + 2 <= groups; g += 2) {
@@ -547,7 +611,11 @@ ZELO_ALWAYS_INLINE void reduceTile(float* const (&col)[TileColumns], int64_t row
         Vec c20 = load(col[2] + at), c21 = load(col[2] + at + Lanes);
         Vec c30 = load(col[3] + at), c31 = load(col[3] + at + Lanes);
         const float* ag = a + g * GroupStride;
-        for (int q = 0; q < active; ++q) {
+        const int64_t g0 = group + g;
+        int e0 = w.eventFirst[static_cast<std::size_t>(g0)], e1 = w.eventFirst[static_cast<std::size_t>(g0 + 1)];
+        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(g0)];
+        const int end1 = e1 + w.eventCount[static_cast<std::size_t>(g0 + 1)];
+        auto step = [&](int q) {
             const float* aq = ag + off[q];
             const Vec a0 = load(aq), a1 = load(aq + GroupStride);
             const float* fq = f + q * TileColumns;
@@ -563,6 +631,30 @@ ZELO_ALWAYS_INLINE void reduceTile(float* const (&col)[TileColumns], int64_t row
             fk = splat(fq[3]);
             c30 = c30 - a0 * fk;
             c31 = c31 - a1 * fk;
+        };
+        auto event0 = [&](int e) {
+            c00 = applyEvent(w, e, c00);
+            c10 = applyEvent(w, e, c10);
+            c20 = applyEvent(w, e, c20);
+            c30 = applyEvent(w, e, c30);
+        };
+        auto event1 = [&](int e) {
+            c01 = applyEvent(w, e, c01);
+            c11 = applyEvent(w, e, c11);
+            c21 = applyEvent(w, e, c21);
+            c31 = applyEvent(w, e, c31);
+        };
+        if (e0 == end0 && e1 == end1) {
+            for (int q = 0; q < active; ++q) step(q);
+        } else {
+            for (int q = 0; q < active; ++q) {
+                const int s = off[q] / Lanes;
+                for (; e0 < end0 && w.eventStep[e0] < s; ++e0) event0(e0);
+                for (; e1 < end1 && w.eventStep[e1] < s; ++e1) event1(e1);
+                step(q);
+            }
+            for (; e0 < end0; ++e0) event0(e0);
+            for (; e1 < end1; ++e1) event1(e1);
         }
         store(col[0] + at, c00);
         store(col[0] + at + Lanes, c01);
@@ -577,7 +669,16 @@ ZELO_ALWAYS_INLINE void reduceTile(float* const (&col)[TileColumns], int64_t row
         const int64_t at = g * Lanes;
         Vec c0 = load(col[0] + at), c1 = load(col[1] + at), c2 = load(col[2] + at), c3 = load(col[3] + at);
         const float* ag = a + g * GroupStride;
+        int e0 = w.eventFirst[static_cast<std::size_t>(group + g)];
+        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(group + g)];
+        auto event0 = [&](int e) {
+            c0 = applyEvent(w, e, c0);
+            c1 = applyEvent(w, e, c1);
+            c2 = applyEvent(w, e, c2);
+            c3 = applyEvent(w, e, c3);
+        };
         for (int q = 0; q < active; ++q) {
+            for (; e0 < end0 && w.eventStep[e0] < off[q] / Lanes; ++e0) event0(e0);
             const Vec a0 = load(ag + off[q]);
             const float* fq = f + q * TileColumns;
             c0 = c0 - a0 * splat(fq[0]);
@@ -585,6 +686,7 @@ ZELO_ALWAYS_INLINE void reduceTile(float* const (&col)[TileColumns], int64_t row
             c2 = c2 - a0 * splat(fq[2]);
             c3 = c3 - a0 * splat(fq[3]);
         }
+        for (; e0 < end0; ++e0) event0(e0);
         store(col[0] + at, c0);
         store(col[1] + at, c1);
         store(col[2] + at, c2);
@@ -636,34 +738,24 @@ ZELO_ALWAYS_INLINE void chunkMultipliers(SweepWork& w, int64_t first, int64_t en
 // Applies the pending steps to the ordinary columns ordinary[first..end).
 ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64_t end) {
     chunkMultipliers(w, first, end);
-    const int n = w.count;
     const int64_t last = w.last;
     const int64_t lastColumn = w.ordinary[static_cast<std::size_t>(end - 1)];
 
     // By panels of rows, so that the panel's share of the pivot columns
-    // stays in the cache while the columns pass. The elements of pivot rows
-    // are taken aside and done on their own.
+    // stays in the cache while the columns pass.
     for (int64_t r0 = 1; r0 < lastColumn; r0 += w.panelRows) {
         const int64_t r1 = std::min(r0 + w.panelRows, last);
-        const float* a = w.columns.data() + (r0 - 1) / Lanes * GroupStride;
-        int firstRow = 0;
-        while (firstRow < n && w.sortedPivot[firstRow] < r0) ++firstRow;
-        int endRow = firstRow;
-        while (endRow < n && w.sortedPivot[endRow] < r1) ++endRow;
-
+        const int64_t group = (r0 - 1) / Lanes;
+        const float* a = w.columns.data() + group * GroupStride;
         for (int64_t x = first; x < end;) {
             const bool tiled = !w.exact && x + TileColumns <= end;
             const int width = tiled ? TileColumns : 1;
             float* col[TileColumns] = {};
             int64_t rowsEnd[TileColumns] = {};
-            float saved[TileColumns][MaxPendingSteps];
-            int pivotRows[TileColumns] = {};
             for (int k = 0; k < width; ++k) {
                 const int64_t j = w.ordinary[static_cast<std::size_t>(x + k)];
                 col[k] = m + j * (j - 1) / 2 + r0 - 1;
                 rowsEnd[k] = std::min(r1, j);
-                for (int t = firstRow; t < endRow && w.sortedPivot[t] < rowsEnd[k]; ++t)
-                    saved[k][pivotRows[k]++] = col[k][w.sortedPivot[t] - r0];
             }
             int64_t done = 0;
             if (tiled) {
@@ -672,29 +764,23 @@ ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64
                 const int64_t common = rowsEnd[0] - r0;
                 if (active > 0 && common >= Lanes) {
                     done = common / Lanes * Lanes;
-                    reduceTile(col, done, a, &w.tileFactor[tile * MaxPendingSteps * TileColumns],
-                               &w.tileOffset[tile * MaxPendingSteps], active);
+                    reduceTile(w, col, done, a, &w.tileFactor[tile * MaxPendingSteps * TileColumns],
+                               &w.tileOffset[tile * MaxPendingSteps], active, group);
                 }
             }
             for (int k = 0; k < width; ++k) {
                 const int64_t j = w.ordinary[static_cast<std::size_t>(x + k)];
                 const std::size_t at = static_cast<std::size_t>(j * MaxPendingSteps);
                 const int active = w.activeCount[static_cast<std::size_t>(j)];
-                const int64_t from = done;
-                const int64_t rest = rowsEnd[k] - r0 - from;
-                if (active > 0 && rest > 0) {
-                    if (w.exact)
-                        reduceRows<true>(col[k] + from, rest, a + from / Lanes * GroupStride, &w.factor[at],
-                                         &w.offset[at], active);
-                    else
-                        reduceRows<false>(col[k] + from, rest, a + from / Lanes * GroupStride, &w.factor[at],
-                                          &w.offset[at], active);
-                }
-                for (int t = 0; t < pivotRows[k]; ++t) {
-                    const int64_t p = w.sortedPivot[firstRow + t];
-                    col[k][p - r0] = reducePivotRowElement(w, saved[k][t], p, w.sortedStep[firstRow + t],
-                                                           &w.factor[at], &w.offset[at], active);
-                }
+                const int64_t rest = rowsEnd[k] - r0 - done;
+                if (rest <= 0) continue;
+                // A column without active steps still has its pivot rows divided.
+                if (w.exact)
+                    reduceRows<true>(w, col[k] + done, rest, a + done / Lanes * GroupStride, &w.factor[at],
+                                     &w.offset[at], active, group + done / Lanes);
+                else
+                    reduceRows<false>(w, col[k] + done, rest, a + done / Lanes * GroupStride, &w.factor[at],
+                                      &w.offset[at], active, group + done / Lanes);
             }
             x += width;
         }
@@ -808,26 +894,46 @@ void applyPendingSteps(SweepWork& w, float* m, const SweepKernels& kernels, int 
     for (int64_t j = 2; j < last; ++j)
         if (!w.special[static_cast<std::size_t>(j)]) w.ordinary[static_cast<std::size_t>(w.ordinaryCount++)] = j;
 
-    // Pivot rows in increasing order, with their steps.
+    // Events of the pivot rows: by group of eight rows, in the order of the
+    // steps within a group.
+    int order[MaxPendingSteps];
     for (int s = 0; s < n; ++s) {
-        w.sortedPivot[s] = w.pivot[s];
-        w.sortedStep[s] = s;
+        order[s] = s;
+        w.pivotStepOfRow[static_cast<std::size_t>(w.pivot[s])] = s;
     }
+    auto groupOf = [&w](int s) { return (w.pivot[s] - 1) / Lanes; };
     for (int s = 1; s < n; ++s)
-        for (int t = s; t > 0 && w.sortedPivot[t - 1] > w.sortedPivot[t]; --t) {
-            std::swap(w.sortedPivot[t - 1], w.sortedPivot[t]);
-            std::swap(w.sortedStep[t - 1], w.sortedStep[t]);
+        for (int t = s; t > 0 && groupOf(order[t - 1]) > groupOf(order[t]); --t) std::swap(order[t - 1], order[t]);
+    for (int e = 0; e < n; ++e) {
+        const int s = order[e];
+        const std::size_t g = static_cast<std::size_t>(groupOf(s));
+        if (w.eventCount[g] == 0) w.eventFirst[g] = static_cast<unsigned char>(e);
+        ++w.eventCount[g];
+        w.eventStep[e] = s;
+        const int lane = static_cast<int>((w.pivot[s] - 1) % Lanes);
+        for (int k = 0; k < Lanes; ++k) {
+            w.eventDivisor[e][k] = k == lane ? w.divisor[s] : 1.0f;
+            w.eventKeep[e][k] = k == lane ? 0 : -1;
         }
+    }
 
     // Negative zeros in ordinary rows of ordinary columns: noted before the
-    // fast path, put right after it.
+    // fast path, put right after it. Elements of pivot rows in ordinary
+    // columns that are negative zeros, or turn into them when their pivot
+    // divides them: their values now, done again after the fast path.
     std::size_t marked = 0;
     for (std::size_t e = 0; e < w.negativeZeros.size(); ++e) {
         const auto [r, c] = w.negativeZeros[e];
-        bool ordinary = !w.special[static_cast<std::size_t>(c)];
-        for (int s = 0; s < n && ordinary; ++s) ordinary = w.pivot[s] != r;
-        if (ordinary && isNegativeZero(m[c * (c - 1) / 2 + r - 1]))
-            std::swap(w.negativeZeros[e], w.negativeZeros[marked++]);
+        if (w.special[static_cast<std::size_t>(c)] || w.pivotStepOfRow[static_cast<std::size_t>(r)] >= 0) continue;
+        if (isNegativeZero(m[c * (c - 1) / 2 + r - 1])) std::swap(w.negativeZeros[e], w.negativeZeros[marked++]);
+    }
+    std::size_t markedPivotRows = marked;
+    for (std::size_t e = marked; e < w.negativeZeros.size(); ++e) {
+        const auto [r, c] = w.negativeZeros[e];
+        if (w.special[static_cast<std::size_t>(c)] || w.pivotStepOfRow[static_cast<std::size_t>(r)] < 0) continue;
+        std::swap(w.negativeZeros[e], w.negativeZeros[markedPivotRows]);
+        w.pivotRowValues[markedPivotRows - marked] = m[c * (c - 1) / 2 + r - 1];
+        ++markedPivotRows;
     }
 
     w.chunkCount = (w.ordinaryCount + ChunkColumns - 1) / ChunkColumns;
@@ -842,13 +948,24 @@ void applyPendingSteps(SweepWork& w, float* m, const SweepKernels& kernels, int 
         m[c * (c - 1) / 2 + r - 1] = reduceOrdinaryElement(w, -0.0f, r, &w.factor[at], &w.offset[at],
                                                            w.activeCount[static_cast<std::size_t>(c)]);
     }
+    for (std::size_t e = marked; e < markedPivotRows; ++e) {
+        const auto [r, c] = w.negativeZeros[e];
+        const std::size_t at = static_cast<std::size_t>(c * MaxPendingSteps);
+        m[c * (c - 1) / 2 + r - 1] =
+            reducePivotRowElement(w, w.pivotRowValues[e - marked], r, w.pivotStepOfRow[static_cast<std::size_t>(r)],
+                                  &w.factor[at], &w.offset[at], w.activeCount[static_cast<std::size_t>(c)]);
+    }
     // Keep the places that still hold a negative zero.
     std::erase_if(w.negativeZeros, [m](const auto& place) {
         const auto [r, c] = place;
         return !isNegativeZero(m[c * (c - 1) / 2 + r - 1]);
     });
 
-    for (int s = 0; s < n; ++s) w.special[static_cast<std::size_t>(w.pivot[s])] = 0;
+    for (int s = 0; s < n; ++s) {
+        w.special[static_cast<std::size_t>(w.pivot[s])] = 0;
+        w.pivotStepOfRow[static_cast<std::size_t>(w.pivot[s])] = -1;
+        w.eventCount[static_cast<std::size_t>(groupOf(s))] = 0;
+    }
     w.special[static_cast<std::size_t>(last)] = 0;
     w.count = 0;
 }

@@ -865,8 +865,12 @@ void runGatherPart(void* context, int participant) {
 
 // Column of pivot p (bordered index) as the pending steps leave it, into the
 // pivot columns as step s.
-void gatherPivotColumn(SweepWork& w, const float* m, int64_t p, int s, const SweepKernels& kernels, int threads) {
-    if (threads <= 1) {
+// The column is split over the threads only for systems of at least
+// `splitFrom` unknowns: a split costs each step a meeting of all threads,
+// which on a busy machine costs more than the split saves.
+void gatherPivotColumn(SweepWork& w, const float* m, int64_t p, int s, const SweepKernels& kernels, int threads,
+                       int splitFrom) {
+    if (threads <= 1 || w.last - 1 < splitFrom) {
         kernels.gather(w, m, p, s, 1, w.last);
         return;
     }
@@ -1065,7 +1069,7 @@ void sweepNormalEquations(std::span<float> matrix, int u, std::span<int> pivotDo
 
         const int64_t pb = static_cast<int64_t>(p) + 1;
         const int s = w.count;
-        gatherPivotColumn(w, m, pb, s, kernels, threads);
+        gatherPivotColumn(w, m, pb, s, kernels, threads, settings.splitPivotColumnFrom);
         const float d = diagonal[pb];
         const bool accept = d > pivotLimit[static_cast<std::size_t>(p)] && d > DiagonalFloor;
         if (accept) {

@@ -35,9 +35,12 @@ enum class SweepVectors { Widest, Baseline };
 // the number that the environment variable ZELO_THREADS gives (at least 1);
 // a system of fewer than sweepParallelUnknowns unknowns is swept on the
 // calling thread alone. The result is the same bits for every setting.
+// The pivot column of each step is gathered on the threads too from
+// splitPivotColumnFrom unknowns on (each step then waits for all threads).
 struct SweepSettings {
     int threads = 0;
     SweepVectors vectors = SweepVectors::Widest;
+    int splitPivotColumnFrom = 16384;
 };
 inline constexpr int sweepParallelUnknowns = 1024;
 

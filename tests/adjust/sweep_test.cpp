@@ -655,6 +655,7 @@ const LiteralResult& literalResult(std::size_t c) {
 struct PathCase {
     int threads;  // 0: all hardware threads
     SweepVectors vectors;
+    bool splitPivotColumn = false;
 };
 
 class SweepPathTest : public ::testing::TestWithParam<std::tuple<std::size_t, PathCase>> {
@@ -677,6 +678,7 @@ TEST_P(SweepPathTest, EqualsStepByStepSweepBitForBit) {
     SweepSettings settings;
     settings.threads = path.threads;
     settings.vectors = path.vectors;
+    if (path.splitPivotColumn) settings.splitPivotColumnFrom = 0;
     sweepNormalEquations(s.m, s.u, done, limit, report, settings);
 
     EXPECT_EQ(firstDifference(s.m, literal.output.m), 0);
@@ -693,7 +695,7 @@ std::string pathCaseName(const ::testing::TestParamInfo<std::tuple<std::size_t, 
     const PathCase path = std::get<1>(info.param);
     return std::string(parallelCases[c].name) + "_" +
            (path.threads == 0 ? std::string("allThreads") : std::to_string(path.threads) + "threads") + "_" +
-           (path.vectors == SweepVectors::Widest ? "widest" : "baseline");
+           (path.vectors == SweepVectors::Widest ? "widest" : "baseline") + (path.splitPivotColumn ? "_splitColumn" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -702,7 +704,9 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(PathCase{1, SweepVectors::Widest}, PathCase{2, SweepVectors::Widest},
                                          PathCase{3, SweepVectors::Widest}, PathCase{0, SweepVectors::Widest},
                                          PathCase{1, SweepVectors::Baseline}, PathCase{3, SweepVectors::Baseline},
-                                         PathCase{0, SweepVectors::Baseline})),
+                                         PathCase{0, SweepVectors::Baseline}, PathCase{2, SweepVectors::Widest, true},
+                                         PathCase{3, SweepVectors::Widest, true}, PathCase{0, SweepVectors::Widest, true},
+                                         PathCase{3, SweepVectors::Baseline, true})),
     pathCaseName);
 
 TEST(SweepThreads, FewHundredUnknownsStayOnTheCallingThread) {

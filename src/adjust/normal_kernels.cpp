@@ -399,7 +399,14 @@ ZELO_ALWAYS_INLINE void reduceRange(float* v, int64_t vStride, const float* a, i
 }
 
 // Rows r0..r1 (r0 = 8k+1) of the column of pivot p (bordered index) as the
-// pending steps 0..s-1 leave them, into the pivot columns as step s.
+// pending steps 0..s-1 leave them, into the pivot columns as step s. Eight
+// rows at a time take the steps one after the other; for a row i the step
+// t reduces it by a_t(i) * (a_t(p) / d_t) (Factor form: i stands before p,
+// or is the last row while the step's pivot stood before p; for p the last
+// unknown itself, i stands before the step's pivot) or by a_t(p) *
+// (a_t(i) / d_t) (Row form: the other rows after p), and divides the row of
+// the step's own pivot by d_t. Rows whose a_t(i) is zero keep their value,
+// and p's own row stays zero.
 ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1) {
     const int64_t last = w.last;
     // The stored values: the column of p, then the row of p across the
@@ -407,45 +414,56 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
     const float* columnP = m + p * (p - 1) / 2;
     for (int64_t i = r0, e = std::min(p - 1, r1); i <= e; ++i) w.column(s, i) = columnP[i - 1];
     if (p >= r0 && p <= r1) w.column(s, p) = 0.0f;
-    for (int64_t i = std::max(p + 1, r0); i <= r1; ++i) w.column(s, i) = m[i * (i - 1) / 2 + p - 1];
+    for (int64_t i = std::max(p + 1, r0); i <= r1; ++i) {
+        __builtin_prefetch(m + (i + 16) * (i + 15) / 2 + p - 1);
+        w.column(s, i) = m[i * (i - 1) / 2 + p - 1];
+    }
+    if (s == 0) return;
 
-    auto inRange = [r0, r1](int64_t i) { return i >= r0 && i <= r1; };
-    // The pending steps, one after the other.
-    float* v = w.columns.data() + s * Lanes;
+    // Per pending step: a_t(p), its quotient by d_t.
+    float g[MaxPendingSteps], f[MaxPendingSteps];
     for (int t = 0; t < s; ++t) {
-        const int64_t pt = w.pivot[t];
-        if (!w.accepted[t]) {
-            if (inRange(pt)) w.column(s, pt) = 0.0f;
-            continue;
-        }
-        const float dt = w.divisor[t];
-        const float g = w.column(t, p);
-        if (g != 0.0f) {
-            const float f = g / dt;
-            const float* at = w.columns.data() + t * Lanes;
-            auto factorRows = [&](int64_t lo, int64_t hi) {
-                reduceRange<Form::Factor>(v, GroupStride, at, std::max(lo, r0), std::min(hi, r1), pt, f, dt);
-            };
-            auto rowRows = [&](int64_t lo, int64_t hi) {
-                reduceRange<Form::Row>(v, GroupStride, at, std::max(lo, r0), std::min(hi, r1), pt, g, dt);
-            };
-            // Elements (i, p), i < p.
-            if (p != last) {
-                factorRows(1, p - 1);
-            } else {
-                factorRows(1, pt - 1);
-                rowRows(pt + 1, p - 1);
+        g[t] = w.column(t, p);
+        f[t] = w.accepted[t] ? g[t] / w.divisor[t] : 0.0f;
+    }
+    const std::int32_t pRow = static_cast<std::int32_t>(p), lastRow = static_cast<std::int32_t>(last);
+    const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
+    const Mask ones = lane == lane;
+    for (int64_t first = r0; first <= r1; first += Lanes) {
+        const int64_t group = (first - 1) / Lanes;
+        float* v = w.columns.data() + (group * MaxPendingSteps + s) * Lanes;
+        const float* a = w.columns.data() + group * MaxPendingSteps * Lanes;
+        const Mask rows = lane + static_cast<std::int32_t>(first);
+        const Mask inside = rows <= static_cast<std::int32_t>(r1);
+        Vec c = load(v);
+        for (int t = 0; t < s; ++t) {
+            const Mask pivotLane = rows == static_cast<std::int32_t>(w.pivot[t]);
+            if (!w.accepted[t]) {
+                c = (Vec)((Mask)c & ~pivotLane);
+                continue;
             }
-            // Elements (p, i), i > p.
-            if (p < last) {
-                rowRows(p + 1, pt > p ? last : last - 1);
-                if (pt < p && inRange(last)) {
-                    const float al = w.column(t, last);
-                    if (al != 0.0f) w.column(s, last) -= al * f;
-                }
+            const Vec dt = splat(w.divisor[t]);
+            if (g[t] != 0.0f) {
+                const std::int32_t pt = static_cast<std::int32_t>(w.pivot[t]);
+                Mask rowForm;
+                if (p != last)
+                    rowForm = ((rows > pRow) & (rows < lastRow)) | ((rows == lastRow) & (pt > pRow ? ones : ~ones));
+                else
+                    rowForm = rows > pt;
+                const Vec at = load(a + t * Lanes);
+                const Vec byFactor = c - at * splat(f[t]);
+                const Vec byRow = c - splat(g[t]) * (at / dt);
+                const Mask keep = (at == Vec{}) | pivotLane | (rows == pRow);
+                const Vec reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
+                c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
             }
+            const Vec scaled = c / dt;
+            c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
         }
-        if (inRange(pt)) w.column(s, pt) = w.column(s, pt) / dt;
+        // Rows after r1 in the last group belong to no row of the matrix or
+        // to another part: keep what is stored there.
+        const Vec old = load(v);
+        store(v, (Vec)(((Mask)c & inside) | ((Mask)old & ~inside)));
     }
 }
 

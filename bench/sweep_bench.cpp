@@ -187,12 +187,14 @@ double countMadds(System s) {
     return madds;
 }
 
-void runSweeps(benchmark::State& state, const System& system) {
+void runSweeps(benchmark::State& state, const System& system,
+               zelo::SweepVectors vectors = zelo::SweepVectors::Widest) {
     std::vector<float> work(system.matrix.size());
     std::vector<int> pivotDone(static_cast<std::size_t>(system.u) + 1);
     std::vector<float> pivotLimit(static_cast<std::size_t>(system.u) + 1);
     zelo::SweepSettings settings;
     settings.threads = static_cast<int>(state.range(1));
+    settings.vectors = vectors;
     SilentReport report;
     for (auto _ : state) {
         state.PauseTiming();
@@ -223,23 +225,7 @@ BENCHMARK(BM_SweepDense)->Args({8000, 1})->Args({8000, 0})->Iterations(1)->Unit(
 
 // The sweep on the baseline instruction set, for comparison with the widest.
 void BM_SweepDenseBaseline(benchmark::State& state) {
-    const System& system = denseCase(static_cast<int>(state.range(0)));
-    std::vector<float> work(system.matrix.size());
-    std::vector<int> pivotDone(static_cast<std::size_t>(system.u) + 1);
-    std::vector<float> pivotLimit(static_cast<std::size_t>(system.u) + 1);
-    zelo::SweepSettings settings;
-    settings.threads = static_cast<int>(state.range(1));
-    settings.vectors = zelo::SweepVectors::Baseline;
-    SilentReport report;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::copy(system.matrix.begin(), system.matrix.end(), work.begin());
-        state.ResumeTiming();
-        zelo::sweepNormalEquations(work, system.u, pivotDone, pivotLimit, report, settings);
-        benchmark::DoNotOptimize(work.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["madd/s"] = benchmark::Counter(system.madds, benchmark::Counter::kIsIterationInvariantRate);
+    runSweeps(state, denseCase(static_cast<int>(state.range(0))), zelo::SweepVectors::Baseline);
 }
 BENCHMARK(BM_SweepDenseBaseline)->Args({2000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -493,16 +493,21 @@ TEST_F(SweepTest, WrongSizesAreRefused) {
 namespace zelo {
 namespace {
 
+// A fresh run whose messages go to the log file run.log (unit 30) of dir.
+bool startRunWithLog(const test::ScratchDir& dir) {
+    capacityLimits().set();
+    runState().reset();
+    unitNumbers().reset();
+    SETUNITS(false);
+    return units::open(30, {dir.file("run.log"), units::OpenStatus::Unknown, units::Action::Write}) == 0;
+}
+
 // A rejected unknown is reported by its number: 1102 in the planimetric
 // part, 1202 in the altimetric part, with the unknown's index as context.
 TEST(SweepMessages, RejectionRaisesItsNumberWithTheUnknownsIndex) {
     for (const auto& [kindFlag, number] : {std::pair{-1, std::string("1102")}, std::pair{0, std::string("1202")}}) {
         test::ScratchDir dir;
-        capacityLimits().set();
-        runState().reset();
-        unitNumbers().reset();
-        SETUNITS(false);
-        ASSERT_EQ(units::open(30, {dir.file("run.log"), units::OpenStatus::Unknown, units::Action::Write}), 0);
+        ASSERT_TRUE(startRunWithLog(dir));
         PackedSystem s(2);
         s.n(1, 1) = 4.0f;
         s.rhs(1) = 2.0f;  // unknown 2 has no weight at all
@@ -740,11 +745,7 @@ TEST(SweepThreads, EnvironmentLimitsTheThreadsUnlessTheCallerSetsThem) {
 // text 310 after each rejected unknown in the order of the steps.
 TEST(SweepMessages, RejectedUnknownsAreRaisedInTheOrderOfTheSteps) {
     test::ScratchDir dir;
-    capacityLimits().set();
-    runState().reset();
-    unitNumbers().reset();
-    SETUNITS(false);
-    ASSERT_EQ(units::open(30, {dir.file("run.log"), units::OpenStatus::Unknown, units::Action::Write}), 0);
+    ASSERT_TRUE(startRunWithLog(dir));
     PackedSystem s = testing::randomSystem(40, 81);
     makeDependent(s, 3, 30);
     makeDependent(s, 12, 7);

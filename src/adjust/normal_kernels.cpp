@@ -354,49 +354,6 @@ int threadLimitFromEnvironment() {
 // reduction of the element of row i has one of two forms:
 //   Factor: c -= a_t(i) * F,          F = a_t(other) / d_t
 //   Row:    c -= G * (a_t(i) / d_t),  G = a_t(other)
-enum class Form { Factor, Row };
-
-// Reduces rows lo..hi but `skip` of a vector by one step; a row whose factor
-// a_t(i) is zero keeps its value. Rows 8g+1..8g+8 of the vector lie at
-// v + g*vStride, those of the step's pivot column at a + g*GroupStride.
-template <Form form>
-ZELO_ALWAYS_INLINE void reduceRange(float* v, int64_t vStride, const float* a, int64_t lo, int64_t hi, int64_t skip,
-                                    float k, float d) {
-    auto reduceOne = [&](int64_t i) {
-        if (i == skip) return;
-        const int64_t g = (i - 1) / Lanes, lane = (i - 1) % Lanes;
-        const float ai = a[g * GroupStride + lane];
-        if (ai == 0.0f) return;
-        float& c = v[g * vStride + lane];
-        if constexpr (form == Form::Factor)
-            c -= ai * k;
-        else
-            c -= k * (ai / d);
-    };
-    int64_t i = lo;
-    for (; i <= hi && (i - 1) % Lanes != 0; ++i) reduceOne(i);
-    const Vec kv = splat(k), dv = splat(d);
-    const Vec zero{};
-    for (; i + Lanes - 1 <= hi; i += Lanes) {
-        const int64_t g = (i - 1) / Lanes;
-        float* vg = v + g * vStride;
-        const Vec c = load(vg);
-        const Vec ag = load(a + g * GroupStride);
-        Vec t;
-        if constexpr (form == Form::Factor)
-            t = c - ag * kv;
-        else
-            t = c - kv * (ag / dv);
-        Mask keep = (ag == zero);
-        if (skip >= i && skip < i + Lanes) {
-            const std::int32_t r = static_cast<std::int32_t>(i);
-            const Mask rows{r, r + 1, r + 2, r + 3, r + 4, r + 5, r + 6, r + 7};
-            keep |= (rows == static_cast<std::int32_t>(skip));
-        }
-        store(vg, (Vec)(((Mask)c & keep) | ((Mask)t & ~keep)));
-    }
-    for (; i <= hi; ++i) reduceOne(i);
-}
 
 // Rows r0..r1 (r0 = 8k+1) of the column of pivot p (bordered index) as the
 // pending steps 0..s-1 leave them, into the pivot columns as step s. Eight
@@ -468,34 +425,68 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
 }
 
 // Applies the pending steps to the off-diagonal elements of column j (rows
-// 1..j-1), a pivot's column or the last one, step after step.
+// 1..j-1), a pivot's column or the last one, eight rows at a time, step
+// after step: the pivot's own step divides the column by the pivot (or
+// clears it when the pivot was rejected); any other step reduces the rows
+// whose pivot-column element is not zero (Factor form; in the last column
+// Row form for the rows after the step's pivot) and divides the row of its
+// pivot (or clears it).
 ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int64_t j) {
+    float fs[MaxPendingSteps];
     for (int s = 0; s < w.count; ++s) {
-        const int64_t ps = w.pivot[s];
-        const float ds = w.divisor[s];
-        if (j == ps) {
-            if (w.accepted[s])
-                for (int64_t i = 0; i < j - 1; ++i) col[i] = col[i] / ds;
-            else
-                std::fill(col, col + j - 1, 0.0f);
-            continue;
-        }
-        if (!w.accepted[s]) {
-            if (ps < j) col[ps - 1] = 0.0f;
-            continue;
-        }
         const float aj = w.column(s, j);
-        if (aj != 0.0f) {
-            const float* as = w.columns.data() + s * Lanes;
-            const float f = aj / ds;
-            if (j != w.last) {
-                reduceRange<Form::Factor>(col, Lanes, as, 1, j - 1, ps, f, ds);
-            } else {
-                reduceRange<Form::Factor>(col, Lanes, as, 1, std::min(ps, j) - 1, ps, f, ds);
-                reduceRange<Form::Row>(col, Lanes, as, ps + 1, j - 1, ps, aj, ds);
-            }
+        fs[s] = w.accepted[s] && j != w.pivot[s] ? aj / w.divisor[s] : 0.0f;
+    }
+    const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
+    const bool lastColumn = j == w.last;
+    for (int64_t first = 1; first < j; first += Lanes) {
+        const int64_t group = (first - 1) / Lanes;
+        const float* a = w.columns.data() + group * MaxPendingSteps * Lanes;
+        const Mask rows = lane + static_cast<std::int32_t>(first);
+        float* v = col + first - 1;
+        Vec c;
+        if (first + Lanes - 1 < j) {
+            c = load(v);
+        } else {
+            float part[Lanes] = {};
+            std::memcpy(part, v, static_cast<std::size_t>(j - first) * sizeof(float));
+            c = load(part);
         }
-        if (ps < j) col[ps - 1] = col[ps - 1] / ds;
+        for (int s = 0; s < w.count; ++s) {
+            const int64_t ps = w.pivot[s];
+            const Vec ds = splat(w.divisor[s]);
+            if (j == ps) {
+                c = w.accepted[s] ? c / ds : Vec{};
+                continue;
+            }
+            const Mask pivotLane = rows == static_cast<std::int32_t>(ps);
+            if (!w.accepted[s]) {
+                c = (Vec)((Mask)c & ~pivotLane);
+                continue;
+            }
+            const float aj = w.column(s, j);
+            if (aj != 0.0f) {
+                const Vec as = load(a + s * Lanes);
+                const Vec byFactor = c - as * splat(fs[s]);
+                const Mask keep = (as == Vec{}) | pivotLane;
+                Vec reduced = byFactor;
+                if (lastColumn) {
+                    const Vec byRow = c - splat(aj) * (as / ds);
+                    const Mask rowForm = rows > static_cast<std::int32_t>(ps);
+                    reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
+                }
+                c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
+            }
+            const Vec scaled = c / ds;
+            c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
+        }
+        if (first + Lanes - 1 < j) {
+            store(v, c);
+        } else {
+            float part[Lanes];
+            store(part, c);
+            std::memcpy(v, part, static_cast<std::size_t>(j - first) * sizeof(float));
+        }
     }
 }
 

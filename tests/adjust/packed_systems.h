@@ -1,6 +1,9 @@
 // Test helpers for the packed normal-equation kernels: bordered systems,
 // a plain double-precision solve, and the sweep written out step by step
-// with the exchanges of the pivot and the last unknown.
+// with the exchanges of the pivot and the last unknown. The files that use
+// them are compiled without contraction (-ffp-contract=off), so that the
+// step-by-step sweep rounds every product and difference on its own, as the
+// kernels do, also under -march=native.
 #pragma once
 
 #include <cmath>

@@ -393,29 +393,42 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
         const Mask rows = lane + static_cast<std::int32_t>(first);
         const Mask inside = rows <= static_cast<std::int32_t>(r1);
         Vec c = load(v);
+        const int64_t end = first + Lanes - 1;
+        // Groups that hold neither p nor the last row take one form per step.
+        const bool plainGroup = !(p >= first && p <= end) && !(last >= first && last <= end);
         for (int t = 0; t < s; ++t) {
-            const Mask pivotLane = rows == static_cast<std::int32_t>(w.pivot[t]);
+            const int64_t pt = w.pivot[t];
+            const bool holdsPivot = pt >= first && pt <= end;
+            const Mask pivotLane = rows == static_cast<std::int32_t>(pt);
             if (!w.accepted[t]) {
-                c = (Vec)((Mask)c & ~pivotLane);
+                if (holdsPivot) c = (Vec)((Mask)c & ~pivotLane);
                 continue;
             }
             const Vec dt = splat(w.divisor[t]);
             if (g[t] != 0.0f) {
-                const std::int32_t pt = static_cast<std::int32_t>(w.pivot[t]);
+                const Vec at = load(a + t * Lanes);
+                if (plainGroup && !holdsPivot) {
+                    const bool rowForm = p != last ? first > p : first > pt;
+                    const Vec reduced = rowForm ? c - splat(g[t]) * (at / dt) : c - at * splat(f[t]);
+                    const Mask keep = at == Vec{};
+                    c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
+                    continue;
+                }
                 Mask rowForm;
                 if (p != last)
                     rowForm = ((rows > pRow) & (rows < lastRow)) | ((rows == lastRow) & (pt > pRow ? ones : ~ones));
                 else
-                    rowForm = rows > pt;
-                const Vec at = load(a + t * Lanes);
+                    rowForm = rows > static_cast<std::int32_t>(pt);
                 const Vec byFactor = c - at * splat(f[t]);
                 const Vec byRow = c - splat(g[t]) * (at / dt);
                 const Mask keep = (at == Vec{}) | pivotLane | (rows == pRow);
                 const Vec reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
                 c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
             }
-            const Vec scaled = c / dt;
-            c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
+            if (holdsPivot) {
+                const Vec scaled = c / dt;
+                c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
+            }
         }
         // Rows after r1 in the last group belong to no row of the matrix or
         // to another part: keep what is stored there.

@@ -514,7 +514,8 @@ private:
         }
         for (int kind = 1; kind <= AffineParameterKinds; ++kind) {
             const int base = numbering_.base(PlanAffineShiftsY + kind - 1);
-            const double factor = (kind == AffineScaleX || kind == AffineScaleY) ? 1.0 : 10.0;
+            // The scale unknowns are in ppm, the values ratios.
+            const double factor = (kind == AffineScaleX || kind == AffineScaleY) ? 1e-6 : 10.0;
             for (int p = 1; p <= c.affineCount[at(kind)]; ++p)
                 par_.affineValue[at(kind)][at(p)] += factor * x[at(base + p)];
         }

@@ -7,6 +7,7 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/TransverseMercator.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,10 @@
 
 #include "adjust/plan_model_reference.h"
 #include "adjust/plan_network.h"
+#include "common/console.h"
+#include "common/message_numbers.h"
+#include "runtime/units.h"
+#include "test_support.h"
 
 namespace zelo {
 namespace {
@@ -619,6 +624,103 @@ TEST(PlanModelReference, GeographicJobWithGivenCoordinatesAndDifferences) {
     for (int o = 0; o < 2; ++o) {
         const double theirs = t.orientationStart_[o == 0 ? 0 : 4] + 10.0 * s.p(coords + o);
         EXPECT_NEAR(std::remainder(n.unknowns.dirOrientation[at(o + 1)] - theirs, 4e7), 0.0, 5.0);
+    }
+}
+
+// ---- a free network ----
+
+// The contexts of the 1102 messages in a listing, in their order.
+std::vector<int> rejectedInListing(const std::string& text) {
+    std::vector<int> contexts;
+    std::size_t at = 0;
+    const std::string mark = "&**** " + std::to_string(msg::UnknownRejectedPlan) + "  *****";
+    while ((at = text.find(mark, at)) != std::string::npos) {
+        at += mark.size();
+        contexts.push_back(std::stoi(text.substr(at, text.find('\n', at) - at)));
+    }
+    return contexts;
+}
+
+// Four new points tied by directions and distances: a shift and a rotation
+// are free.
+struct FreeNetwork {
+    ModelTwin t;
+    int a, b, c, d;
+    FreeNetwork() {
+        a = t.free("A", 6000000000.0, 2000000000.0, 11.0, -7.0);
+        b = t.free("B", 6030000000.0, 2005000000.0, -13.0, 9.0);
+        c = t.free("C", 6012000000.0, 2031000000.0, 8.0, 14.0);
+        d = t.free("D", 6033000000.0, 2029000000.0, -6.0, -12.0);
+        const int coords = t.coordinateUnknowns();
+        t.directions(a, {b, c, d}, coords, 3.0f, t.planeBearing());
+        t.directions(b, {a, c, d}, coords, 3.0f, t.planeBearing());
+        t.directions(c, {a, b, d}, coords, 3.0f, t.planeBearing());
+        t.directions(d, {a, b, c}, coords, 3.0f, t.planeBearing());
+        t.distances(a, {b, c, d}, 2.0f, t.planeDistance());
+        t.distances(b, {c, d}, 2.0f, t.planeDistance());
+        t.distances(c, {d}, 2.0f, t.planeDistance());
+    }
+    int unknowns() const { return t.coordinateUnknowns() + 4; }
+};
+
+TEST(PlanModelReference, FreeNetworkRejectsItsDatumAndAgreesWithTheReferenceOnThatDatum) {
+    const test::ScratchDir dir;
+    unitNumbers().reset();
+    SETUNITS(false);
+    const int listing = unitNumbers().listing;
+    ASSERT_EQ(units::open(listing, {dir.file("run.prn"), units::OpenStatus::Unknown, units::Action::Write}), 0);
+    const int log = unitNumbers().log;
+    ASSERT_EQ(units::open(log, {dir.file("run.log"), units::OpenStatus::Unknown, units::Action::Write}), 0);
+    FreeNetwork f;
+    PlanNetwork& n = f.t.net;
+    const int passes = 4;
+    controlParameters().IterLimitPlan = passes;
+    n.adjust();
+    units::close(listing);
+    units::close(log);
+    const std::vector<int> contexts = rejectedInListing(test::slurp(dir.file("run.prn")));
+    unitNumbers().reset();
+    // Three unknowns in every pass (which three follows the pivot order,
+    // so the first pass may differ); the final figures are the last pass's.
+    ASSERT_EQ(contexts.size(), 3u * passes);
+    const std::vector<int> rejected(contexts.end() - 3, contexts.end());
+    // Exactly these have the cofactor of a rejected unknown and no correction.
+    for (int k = 1; k <= n.results.planUnknowns; ++k) {
+        const bool isRejected = std::find(rejected.begin(), rejected.end(), k) != rejected.end();
+        EXPECT_EQ(n.cofactor(k, k) == 1e15f, isRejected) << "unknown " << k;
+        if (isRejected) {
+            EXPECT_EQ(n.unknowns.passSolution[at(k)], 0.0f);
+        }
+    }
+    // The reference on the same datum: those unknowns held at their start.
+    std::vector<int> fixed;
+    for (int k : rejected) fixed.push_back(k - 1);
+    const int u = f.unknowns();
+    const ModelSolution s = testing::solveModel(u, f.t.ref, Eigen::VectorXd::Zero(u), {}, fixed);
+    for (int pt = 1; pt <= f.t.points(); ++pt) {
+        EXPECT_NEAR(n.y(f.t.row(pt)), f.t.Yv(pt, s.p), 1.0) << "point " << pt;
+        EXPECT_NEAR(n.x(f.t.row(pt)), f.t.Xv(pt, s.p), 1.0) << "point " << pt;
+    }
+    const JobResultCells& r = n.results;
+    // The redundancy leaves the rejected unknowns out.
+    EXPECT_LT(relative(r.omegaPlan, s.omega), 2e-3);
+    EXPECT_LT(relative(r.m0Plan, s.m0), 1e-3);
+    for (int k = 1; k <= u; ++k) {
+        if (std::find(fixed.begin(), fixed.end(), k - 1) != fixed.end()) continue;
+        EXPECT_LT(relative(std::sqrt(n.cofactor(k, k)), std::sqrt(s.Q(k - 1, k - 1))), 1e-3) << "unknown " << k;
+    }
+    for (int j = 1; j <= r.planObservations; ++j) {
+        const double sigma = f.t.ref[at(j - 1)].sigma;
+        EXPECT_NEAR(n.obsColumns.rowCofactor[j] / (sigma * sigma), s.qvv[at(j - 1)] / (sigma * sigma), 1e-3) << "row " << j;
+    }
+    // Another datum (y and x of A, x of C): the same omega and redundancy numbers.
+    const ModelSolution other = testing::solveModel(u, f.t.ref, Eigen::VectorXd::Zero(u), {}, {0, 1, 5});
+    EXPECT_LT(relative(other.omega, s.omega), 1e-6);
+    EXPECT_LT(relative(r.omegaPlan, other.omega), 2e-3);
+    EXPECT_LT(relative(r.m0Plan, other.m0), 1e-3);
+    for (int j = 1; j <= r.planObservations; ++j) {
+        const double sigma = f.t.ref[at(j - 1)].sigma;
+        EXPECT_NEAR(n.obsColumns.rowCofactor[j] / (sigma * sigma), other.qvv[at(j - 1)] / (sigma * sigma), 1e-3) << "row " << j;
     }
 }
 

@@ -328,13 +328,24 @@ void addSession(ModelTwin& t, const Session& g, const std::array<int, 5>& base, 
     }
 }
 
+// Three fixed points A, B, C and two new points P, Q of a few kilometres,
+// A at (y0, x0) (0.1 mm).
+struct FivePoints {
+    int a, b, c, p, q;
+};
+FivePoints fivePoints(ModelTwin& t, double y0, double x0) {
+    FivePoints f{};
+    f.a = t.fixed("A", y0, x0);
+    f.b = t.fixed("B", y0 + 30000000.0, x0 + 5000000.0);
+    f.c = t.fixed("C", y0 + 12000000.0, x0 + 31000000.0);
+    f.p = t.free("P", y0 + 15000000.0, x0 + 12000000.0);
+    f.q = t.free("Q", y0 + 24000000.0, x0 + 20000000.0, -22.0, 41.0);
+    return f;
+}
+
 TEST(PlanModelReference, SimilaritySessionsSharingTheirNumbersOneTurnedByAbout200Gon) {
     ModelTwin t;
-    const int a = t.fixed("A", 6000000000.0, 2000000000.0);
-    const int b = t.fixed("B", 6030000000.0, 2005000000.0);
-    const int c = t.fixed("C", 6012000000.0, 2031000000.0);
-    const int p = t.free("P", 6015000000.0, 2012000000.0);
-    const int q = t.free("Q", 6024000000.0, 2020000000.0, -22.0, 41.0);
+    const auto [a, b, c, p, q] = fivePoints(t, 6000000000.0, 2000000000.0);
     const int r = t.free("R", 6006000000.0, 2018000000.0, 17.0, 30.0);
     PlanNetwork& n = t.net;
     // Numbers 1 (two sessions) and 2 (one session, without scale).
@@ -403,12 +414,8 @@ TEST(PlanModelReference, SimilaritySessionsSharingTheirNumbersOneTurnedByAbout20
 
 TEST(PlanModelReference, AffineGroup) {
     ModelTwin t;
-    const int a = t.fixed("A", 6000000000.0, 2000000000.0);
-    const int b = t.fixed("B", 6030000000.0, 2005000000.0);
-    const int c = t.fixed("C", 6012000000.0, 2031000000.0);
+    const auto [a, b, c, p, q] = fivePoints(t, 6000000000.0, 2000000000.0);
     const int d = t.fixed("D", 6033000000.0, 2029000000.0);
-    const int p = t.free("P", 6015000000.0, 2012000000.0);
-    const int q = t.free("Q", 6024000000.0, 2020000000.0, -22.0, 41.0);
     PlanNetwork& n = t.net;
     const int s = n.set("LY", 1);
     n.stations.sessionFlag[at(s)] = -1;
@@ -498,11 +505,7 @@ TEST(PlanModelReference, AzimuthsCarryTheMeridianConvergenceOfTheStation) {
     // geodetic, the bearings grid bearings; they differ by the convergence
     // at the station, which GeographicLib's transverse Mercator gives.
     ModelTwin t;
-    const int a = t.fixed("A", 35400000000.0, 55000000000.0);
-    const int b = t.fixed("B", 35430000000.0, 55005000000.0);
-    const int c = t.fixed("C", 35412000000.0, 55031000000.0);
-    const int p = t.free("P", 35415000000.0, 55012000000.0);
-    const int q = t.free("Q", 35424000000.0, 55020000000.0, -22.0, 41.0);
+    const auto [a, b, c, p, q] = fivePoints(t, 35400000000.0, 55000000000.0);
     ControlParameters& cp = controlParameters();
     cp.CoordSystem = Text<10>("D3");
     cp.ProgVersion = 4;

@@ -620,10 +620,11 @@ TEST(PlanModelReference, GeographicJobWithGivenCoordinatesAndDifferences) {
     const ModelSolution s = testing::solveModel(u, t.ref, Eigen::VectorXd::Zero(u));
     cp.IterLimitPlan = 10;
     n.adjust();
-    // The program linearises the lines with the job's mean radius for both
-    // principal radii; at 47 degrees they differ from it by up to 0.3 %, so
-    // the cofactors of the line-bound unknowns follow within that.
-    expectAgreement(t, s, 5e-3);
+    // The program linearises the lines with the job's mean radius sqrt(M N)
+    // for both principal radii, which at 47 degrees differ from it by 0.17 %:
+    // the mean errors of the unknowns the lines bind follow within 0.3 %
+    // (0.2 % here); positions and m0 as tightly as elsewhere.
+    expectAgreement(t, s, 3e-3);
     for (int o = 0; o < 2; ++o) {
         const double theirs = t.orientationStart_[o == 0 ? 0 : 4] + 10.0 * s.p(coords + o);
         EXPECT_NEAR(std::remainder(n.unknowns.dirOrientation[at(o + 1)] - theirs, 4e7), 0.0, 5.0);

@@ -19,14 +19,18 @@ SexagesimalAngle toSexagesimal(double radians) {
 }
 
 std::string signedDegreesText(const SexagesimalAngle& angle) {
-    return (angle.negative ? "-" : "") + std::to_string(angle.degrees);
+    std::string text = angle.negative ? "-" : "";
+    text += std::to_string(angle.degrees);
+    return text;
 }
 
 std::string signedDegreesField(const SexagesimalAngle& angle, int width) {
     const std::string digits = signedDegreesText(angle);
     const auto w = static_cast<std::size_t>(width < 0 ? 0 : width);
     if (digits.size() > w) return std::string(w, '*');
-    return std::string(w - digits.size(), ' ') + digits;
+    std::string field(w - digits.size(), ' ');
+    field += digits;
+    return field;
 }
 
 }  // namespace zelo

@@ -1,9 +1,9 @@
 // Whole runs of mutated run, coordinate and measurement files: the names on
 // the IF and OF lines and of the log are drawn from the run's own files,
 // links to them, a folder, a FIFO, a device and the work files of fixed
-// name; the records are cut, doubled, dropped and changed byte by byte; the
-// jobs ask for the matrix dumps. Every run must end by itself (a time limit
-// catches a hang) with status 0, 1 or 2 and no sanitizer report, give a
+// name, as are the answers to the prompts; the records are cut, doubled,
+// dropped and changed byte by byte; the jobs ask for the matrix dumps.
+// Every run must end by itself (a time limit catches a hang) with status 0, 1 or 2 and no sanitizer report, give a
 // reason on the screen or in the log when its status is not 0, and leave
 // every input of the run (the run file and the files its IF lines name, by
 // whatever name) as it was.
@@ -213,6 +213,14 @@ public:
         if (chance(6)) fs::create_directory(dir / "QXX_MAT");
     }
 
+    // Answers to the prompts for names that cannot be opened: none, or up
+    // to three names of the pool (after them the console input ends).
+    std::string keyboard() {
+        std::string answers;
+        for (int k = below(4); k > 0; --k) answers += anyName() + "\n";
+        return answers;
+    }
+
     std::vector<std::string> args() {
         std::vector<std::string> a{"-f", "run.dat", "-e", "*zelohome*"};
         if (chance(2)) {
@@ -261,6 +269,7 @@ TEST_P(RunFuzzTest, EveryRunEndsWithAReasonAndLeavesItsInputs) {
         fuzz.extras(dir.path());
         fs::create_directory_symlink(fs::path(ZELO_BINARY_DIR) / "share" / "zelo", dir.path() / "zelohome");
         const std::vector<std::string> args = fuzz.args();
+        const std::string keyboard = fuzz.keyboard();
 
         // The inputs of the run: the run file and the names of its IF lines,
         // and so every name of the folder that leads to one of them.
@@ -282,9 +291,10 @@ TEST_P(RunFuzzTest, EveryRunEndsWithAReasonAndLeavesItsInputs) {
             if (fs::is_regular_file(entry.path())) before[name] = test::slurp(entry.path());
         }
 
-        const test::RunResult r = test::runZelo(dir.path(), args, env, "", kSecondsPerRun);
+        const test::RunResult r = test::runZelo(dir.path(), args, env, keyboard, kSecondsPerRun);
         std::string command;
         for (const std::string& a : args) command += " " + a;
+        if (!keyboard.empty()) command += " (answers: " + keyboard + ")";
         SCOPED_TRACE("seed " + std::to_string(GetParam()) + ", run " + std::to_string(runs) + ":" + command +
                      "\n" + runText);
         EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << "status " << r.status << "\n" << r.err;

@@ -300,13 +300,18 @@ TEST_P(RunFuzzTest, EveryRunEndsWithAReasonAndLeavesItsInputs) {
         EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << "status " << r.status << "\n" << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-        if (r.status != 0) {
-            // The reason: a numbered message, an error or open-error line,
-            // on the screen, the error output or the log.
-            std::string shown = r.out + r.err;
-            for (std::size_t k = 0; k + 1 < args.size(); ++k)
-                if (args[k] == "-l" && fs::is_regular_file(dir.path() / args[k + 1]))
-                    shown += test::slurp(dir.path() / args[k + 1]);
+        // The reason of a non-zero status: a numbered message, an error or
+        // open-error line, on the screen, the error output or the log (a
+        // log on the null device keeps nothing to look at).
+        std::string shown = r.out + r.err;
+        bool seen = true;
+        for (std::size_t k = 0; k + 1 < args.size(); ++k) {
+            if (args[k] != "-l") continue;
+            const fs::path log = dir.path() / args[k + 1];
+            if (fs::is_regular_file(log)) shown += test::slurp(log);
+            else if (fs::is_character_file(log)) seen = false;
+        }
+        if (r.status != 0 && seen) {
             EXPECT_TRUE(shown.find("****") != std::string::npos || shown.find("IOSTAT=") != std::string::npos)
                 << "status " << r.status << " without a reason:\n" << shown;
         }

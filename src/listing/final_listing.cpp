@@ -160,7 +160,7 @@ private:
             lines::put(b, 3, count);
             whole(b);
             XMLERRTOT(count);
-            units::writeRecord(listing_, "");
+            units::writeRecord(listing_, " ");
         }
         whole(lines::text(kCardTableTitle));
         whole(lines::text(kCardTableRule));

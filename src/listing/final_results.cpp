@@ -16,6 +16,7 @@
 #include "listing/list_positions.h"
 #include "listing/listing_lines.h"
 #include "listing/result_file.h"
+#include "listing/run_summary.h"
 #include "runtime/format.h"
 #include "runtime/units.h"
 #include "xmlout/xml_coordinates.h"
@@ -101,7 +102,7 @@ public:
         if (cp_.ResultFileSwitch == 2 && cp_.Ellipsoidal == kFlagOff) units::writeRecord(result_, "$$PK");
         externalReliability();
         if (in_.classification != nullptr) *in_.classification = classes_;
-        rs_.pageNumber = keptPage_;
+        writeRunSummary(in_, classes_, keptPage_);
     }
 
 private:

@@ -161,7 +161,7 @@ TEST_F(FinalListingTest, MessagePageAndCardTable) {
     ASSERT_GE(l.size(), 8u);
     EXPECT_EQ(l[3].substr(0, 8), "       3");
     EXPECT_EQ(l[3].substr(8), textSlice(116, 9, 133));
-    EXPECT_EQ(l[4], "");
+    EXPECT_EQ(l[4], " ");
     EXPECT_EQ(l[5], textSlice(117, 1, 133));
     EXPECT_EQ(l[6], textSlice(118, 1, 133));
     const std::string captions = "  " + textSlice(120, 1, 17) + "." + textSlice(120, 18, 29) + "." +

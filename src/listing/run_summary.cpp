@@ -466,7 +466,9 @@ private:
 
     void observationGroups() {
         XMLOGRO();
-        count_ = distanceGroups_ >= 1 ? 28 : 25;
+        // The page so far: the header, the 22 rows and the groups title,
+        // and the three distance headings when there are distance groups.
+        count_ = distanceGroups_ >= 1 ? 29 : 26;
         const SystematicParameters& sp = in_.job.parameters;
         const float centring = cp_.CenteringDefault;
         std::string meFinal, quotientText;

@@ -37,16 +37,13 @@ constexpr int kParameterRow = 100;
 
 std::size_t slotIndex(char slot) { return static_cast<std::size_t>(slot - 'A'); }
 
-std::string f(std::string_view format, fmt::Value v) {
-    const std::array<fmt::Value, 1> values{v};
-    return fmt::writeRecord(fmt::formatCache(format), values);
-}
+using lines::edited;
 
 // The first of the formats in which value fits its field (sign included),
 // else `overflow`.
 std::string firstFitting(std::initializer_list<std::string_view> formats, float value, std::string_view overflow) {
     for (std::string_view format : formats) {
-        std::string text = f(format, value);
+        std::string text = edited(format, value);
         if (text.find('*') == std::string::npos) return text;
     }
     return std::string(overflow);
@@ -73,7 +70,7 @@ void CardSummaryRow::setReal(char slot, float value) {
 std::string formatCardRow(int card, std::string line, const CardSummaryRow& row) {
     line.resize(133, ' ');
     for (int column : {20, 33, 46, 65, 72, 82, 88}) lines::put(line, column, ".");
-    lines::put(line, 3, f("(I2.2)", card));
+    lines::put(line, 3, edited("(I2.2)", card));
     auto kind = [&](char s) { return row.kinds[slotIndex(s)]; };
     auto integer = [&](char s) { return row.integers[slotIndex(s)]; };
     auto real = [&](char s) { return row.reals[slotIndex(s)]; };
@@ -86,23 +83,23 @@ std::string formatCardRow(int card, std::string line, const CardSummaryRow& row)
         } else if (card == 6 && v >= 10 && v != kParameterRow) {
             lines::put(line, 13, designation(v, 7) + ".");
         } else {
-            lines::put(line, 13, f("(I7,'.')", v));
+            lines::put(line, 13, edited("(I7,'.')", v));
         }
     } else {
-        lines::put(line, 13, f("(F12.4)", real('A')));
+        lines::put(line, 13, edited("(F12.4)", real('A')));
     }
     for (const auto& [slot, column] : {std::pair{'B', 26}, std::pair{'C', 39}}) {
-        if (kind(slot) == CardSummaryRow::Integer) lines::put(line, column, f("(I7,'.')", integer(slot)));
-        if (kind(slot) == CardSummaryRow::Real) lines::put(line, column, f("(F12.4)", real(slot)));
+        if (kind(slot) == CardSummaryRow::Integer) lines::put(line, column, edited("(I7,'.')", integer(slot)));
+        if (kind(slot) == CardSummaryRow::Real) lines::put(line, column, edited("(F12.4)", real(slot)));
     }
-    if (kind('D') == CardSummaryRow::Integer) lines::put(line, 63, f("(I2,'.')", integer('D')));
+    if (kind('D') == CardSummaryRow::Integer) lines::put(line, 63, edited("(I2,'.')", integer('D')));
     if (kind('D') == CardSummaryRow::Real)
         lines::put(line, 62, firstFitting({"(F8.4)", "(F8.3)", "(F8.2)", "(F8.1)", "(F8.0)"}, real('D'), " *******"));
-    if (kind('E') == CardSummaryRow::Integer) lines::put(line, 70, f("(I2)", integer('E')));
+    if (kind('E') == CardSummaryRow::Integer) lines::put(line, 70, edited("(I2)", integer('E')));
     if (kind('E') == CardSummaryRow::Real)
         lines::put(line, 70, firstFitting({"(F7.4)", "(F7.3)", "(F7.2)", "(F7.1)", "(F7.0)"}, real('E'), "*******"));
     for (const auto& [slot, column] : {std::pair{'F', 78}, std::pair{'G', 84}}) {
-        if (kind(slot) == CardSummaryRow::Integer) lines::put(line, column, f("(I4,'.')", integer(slot)));
+        if (kind(slot) == CardSummaryRow::Integer) lines::put(line, column, edited("(I4,'.')", integer(slot)));
         if (kind(slot) == CardSummaryRow::Real)
             lines::put(line, column, firstFitting({"(F6.1)", "(F6.0)"}, real(slot), "******"));
     }
@@ -130,7 +127,7 @@ public:
     }
 
 private:
-    void whole(std::string_view text) { units::writeRecord(listing_, f("(A133)", text)); }
+    void whole(std::string_view text) { units::writeRecord(listing_, edited("(A133)", text)); }
 
     void finalCoordinateList() {
         NEWPAGE();
@@ -156,7 +153,7 @@ private:
         NEWPAGE();
         if (rs_.messageCount > 0) {
             std::string b(lines::text(kMessageTotal));
-            const std::string count = f("(I6)", rs_.messageCount);
+            const std::string count = edited("(I6)", rs_.messageCount);
             lines::put(b, 3, count);
             whole(b);
             XMLERRTOT(count);
@@ -236,7 +233,8 @@ private:
             row_.setReal('E', g.DistC[r]);
             emit();
         }
-        const int numbers = std::min<int>(groups, static_cast<int>(std::min(sp.scaleGiven.size(), sp.addConstGiven.size())) - 1);
+        const auto columns = std::min(sp.scaleGiven.size(), sp.addConstGiven.size());
+        const int numbers = std::min<int>(groups, static_cast<int>(columns) - 1);
         for (int j = 1; j <= numbers; ++j) {
             const auto r = static_cast<std::size_t>(j);
             const bool scale = sp.scaleGiven[r] < 9e37f;
@@ -268,7 +266,7 @@ private:
             if (g.AzimuthCount[r] <= 0) continue;
             start(6, "AZI");
             row_.setInteger('A', n);
-            if (g.AziLink[r] != 0) lines::put(line_, 32, f("(I1)", g.AziLink[r]));
+            if (g.AziLink[r] != 0) lines::put(line_, 32, edited("(I1)", g.AziLink[r]));
             row_.setReal('C', g.SigmaAzimuth[r]);
             emit();
         }

@@ -81,10 +81,7 @@ constexpr int keysPerLine = 7;
 
 bool on(int flag) { return (flag & 1) != 0; }
 
-std::string f(std::string_view format, fmt::Value v) {
-    const std::array<fmt::Value, 1> values{v};
-    return fmt::writeRecord(fmt::formatCache(format), values);
-}
+using lines::edited;
 
 // A name for the listing and the XML: control bytes as blanks.
 std::string printable(std::string_view s) {
@@ -250,7 +247,7 @@ private:
         p.quotientXml = p.finalXml = p.probabilityXml = "indet";
         if (p.redundancy < 1) return;
         if (p.m0Available && p.variablePoints >= 1) {
-            p.quotientText = p.quotientXml = f("(F8.2)", p.m0);
+            p.quotientText = p.quotientXml = edited("(F8.2)", p.m0);
         }
         if (!p.robust) {
             p.total = std::sqrt(p.total / static_cast<float>(p.redundancy));
@@ -258,7 +255,7 @@ private:
             const float d = static_cast<float>(p.redundancy) * p.sumE / static_cast<float>(std::max(p.observations, 1));
             if (d > kTiny) p.total = std::sqrt((p.k * p.k * p.sumA + p.total) / d);
         }
-        p.finalText = p.finalXml = f("(F8.2)", p.total);
+        p.finalText = p.finalXml = edited("(F8.2)", p.total);
         if (p.robust) {
             p.probabilityText = std::string(lines::text(kRobustRow, 63, 70)) + std::string(lines::text(kRobustRow, 71, 71));
             p.probabilityXml = "not calc.";
@@ -275,8 +272,8 @@ private:
         }
         if (cp_.LimitValue18 > static_cast<double>(P)) p.significant = true;
         if (P < 0.0f) P = 0.0f;
-        p.probabilityText = f("(F7.1,'%')", P);
-        p.probabilityXml = f("(F7.1)", P);
+        p.probabilityText = edited("(F7.1,'%')", P);
+        p.probabilityXml = edited("(F7.1)", P);
     }
 
     // ---- the page --------------------------------------------------------
@@ -369,16 +366,16 @@ private:
         putName(l, 4, cp_.ResultFileSwitch > 0);
         write(l);
 
-        const std::string meanPlan = plan_.meanErrorAvailable ? f("(F7.1)", plan_.meanError) : "indet";
-        const std::string meanAlti = alti_.meanErrorAvailable ? f("(F7.1)", alti_.meanError) : "indet";
+        const std::string meanPlan = plan_.meanErrorAvailable ? edited("(F7.1)", plan_.meanError) : "indet";
+        const std::string meanAlti = alti_.meanErrorAvailable ? edited("(F7.1)", alti_.meanError) : "indet";
         l = row(kMeanErrorRow);
         lines::put(l, 24, plan_.meanErrorAvailable ? meanPlan : std::string(lines::text(kNotComputed, 50, 56)));
         lines::put(l, 34, alti_.meanErrorAvailable ? meanAlti : std::string(lines::text(kNotComputed, 50, 56)));
         putName(l, 5, cp_.GraphicsSwitch > 0);
         write(l);
 
-        const std::string passesPlan = f("(I2)", r_.passesPlan), limitPlan = f("(I2)", cp_.IterLimitPlan);
-        const std::string passesAlti = f("(I2)", r_.passesAlti), limitAlti = f("(I2)", cp_.IterLimitHeight);
+        const std::string passesPlan = edited("(I2)", r_.passesPlan), limitPlan = edited("(I2)", cp_.IterLimitPlan);
+        const std::string passesAlti = edited("(I2)", r_.passesAlti), limitAlti = edited("(I2)", cp_.IterLimitHeight);
         l = row(kIterationsRow);
         lines::put(l, 27, passesPlan);
         lines::put(l, 31, limitPlan);
@@ -392,26 +389,26 @@ private:
         lines::put(l, 34, correctionText(r_.maxHeightCorr));
         write(l);
 
-        const std::string stopPlan = f("(F7.1)", static_cast<float>(cp_.StopLimitPlan) * 0.1f);
-        const std::string stopAlti = f("(F7.1)", static_cast<float>(cp_.StopLimitHeight) * 0.1f);
+        const std::string stopPlan = edited("(F7.1)", static_cast<float>(cp_.StopLimitPlan) * 0.1f);
+        const std::string stopAlti = edited("(F7.1)", static_cast<float>(cp_.StopLimitHeight) * 0.1f);
         l = row(kStopLimitRow);
         lines::put(l, 24, stopPlan);
         lines::put(l, 34, stopAlti);
         lines::put(l, 70, std::string_view(user).substr(0, 20));
         write(l);
 
-        const std::string robustPlan = plan_.robust ? f("(F8.2)", plan_.k) : "not robust";
-        const std::string robustAlti = alti_.robust ? f("(F8.2)", alti_.k) : "not robust";
+        const std::string robustPlan = plan_.robust ? edited("(F8.2)", plan_.k) : "not robust";
+        const std::string robustAlti = alti_.robust ? edited("(F8.2)", alti_.k) : "not robust";
         l = lines::blank(133);
         lines::put(l, 1, lines::text(kRobustRow, 1, 49));
         lines::put(l, 26, plan_.robust ? robustPlan : std::string(lines::text(kRobustRow, 50, 57)));
         lines::put(l, 36, alti_.robust ? robustAlti : std::string(lines::text(kRobustRow, 50, 57)));
         write(l);
 
-        const std::string time = f("(F7.1)", in_.elapsedSeconds);
-        const std::string rounding = f("(I9)", cp_.RoundingDigits);
-        const std::string stations = f("(I9)", in_.job.stations.count());
-        const std::string observationLines = f("(I9)", in_.job.observations.linesRead);
+        const std::string time = edited("(F7.1)", in_.elapsedSeconds);
+        const std::string rounding = edited("(I9)", cp_.RoundingDigits);
+        const std::string stations = edited("(I9)", in_.job.stations.count());
+        const std::string observationLines = edited("(I9)", in_.job.observations.linesRead);
         l = row(kTimeRow);
         lines::put(l, 26, time);
         write(l);
@@ -427,7 +424,7 @@ private:
         units::writeRecord(listing_, " ");
 
         XMLPG1O();
-        const std::string maxCorrPlan = f("(F7.1)", r_.maxCoordCorr), maxCorrAlti = f("(F7.1)", r_.maxHeightCorr);
+        const std::string maxCorrPlan = edited("(F7.1)", r_.maxCoordCorr), maxCorrAlti = edited("(F7.1)", r_.maxHeightCorr);
         const std::array<std::string_view, kPage1ValueCount> values{
             plan_.quotientXml, alti_.quotientXml, plan_.finalXml, alti_.finalXml, plan_.probabilityXml,
             alti_.probabilityXml, files_[0], files_[1], files_[2], files_[3], files_[4], files_[5],
@@ -441,7 +438,7 @@ private:
 
     static std::string correctionText(float value) {
         if (value >= kLargestCorrection) return std::string(lines::text(kNotComputed, 73, 79));
-        return f("(F7.1)", value);
+        return edited("(F7.1)", value);
     }
 
     // ---- observation groups ---------------------------------------------
@@ -455,8 +452,8 @@ private:
             return;
         }
         lines::put(line, 70, fmt::writeRecord("(F7.1,A3,F7.2,' ')", {sigma * s.S, unit, s.S}));
-        meFinal = f("(F7.1)", sigma * s.S);
-        quotientText = f("(F7.2)", s.S);
+        meFinal = edited("(F7.1)", sigma * s.S);
+        quotientText = edited("(F7.2)", s.S);
     }
 
     void groupLine(std::string_view line) {
@@ -492,7 +489,7 @@ private:
                 if (sn > 0 && static_cast<std::size_t>(sn) < sp.scaleValue.size()) {
                     const auto s2 = static_cast<std::size_t>(sn);
                     scaleNr = groupDesignation(sn, 3);
-                    scaleCorr = f("(F10.2)", sp.scaleValue[s2]);
+                    scaleCorr = edited("(F10.2)", sp.scaleValue[s2]);
                     lines::put(line, 3, scaleNr + scaleCorr);
                     scaleMe = parameterMeanError(line, 16, sp.scaleGiven[s2] < ScaleToEstimate, sp.scaleMeanError[s2]);
                     scale = GroupParameter{scaleNr, scaleCorr, scaleMe};
@@ -501,14 +498,14 @@ private:
                 if (tn > 0 && static_cast<std::size_t>(tn) < sp.addConstValue.size()) {
                     const auto t2 = static_cast<std::size_t>(tn);
                     addNr = groupDesignation(tn, 3);
-                    addCorr = f("(F10.2)", sp.addConstValue[t2]);
+                    addCorr = edited("(F10.2)", sp.addConstValue[t2]);
                     lines::put(line, 30, addNr + addCorr);
                     addMe = parameterMeanError(line, 43, std::abs(sp.addConstGiven[t2]) >= AddConstToEstimate,
                                                sp.addConstMeanError[t2]);
                     addition = GroupParameter{addNr, addCorr, addMe};
                 }
                 groupLine(line);
-                XMLOGRP("distance", f("(I5)", count), f("(F7.1)", sigma), meFinal, quotientText, f("(F8.3)", s.R),
+                XMLOGRP("distance", edited("(I5)", count), edited("(F7.1)", sigma), meFinal, quotientText, edited("(F8.3)", s.R),
                         group, scale, addition);
             }
         }
@@ -525,7 +522,8 @@ private:
             lines::put(line, 52, fmt::writeRecord("(A3,I5,F7.1,' CC',18X,F8.3)", {group, count, sigma, s.R}));
             finalColumns(line, sigma, s, " CC", meFinal, quotientText);
             groupLine(line);
-            XMLOGRP("direction", f("(I5)", count), f("(F7.1)", sigma), meFinal, quotientText, f("(F8.3)", s.R), group);
+            XMLOGRP("direction", edited("(I5)", count), edited("(F7.1)", sigma), meFinal, quotientText,
+                    edited("(F8.3)", s.R), group);
         }
 
         if (azimuthGroups_ >= 1) {
@@ -548,9 +546,9 @@ private:
                 const int o = groups_.AziLink[r];
                 if (o >= 1 && static_cast<std::size_t>(o) < sp.azOrientValue.size()) {
                     const auto o2 = static_cast<std::size_t>(o);
-                    aziNr = f("(I3)", o);
-                    aziCorr = f("(F10.2)", sp.azOrientValue[o2] * 0.1);
-                    aziMe = f("(F9.2)", sp.azOrientMeanError[o2]);
+                    aziNr = edited("(I3)", o);
+                    aziCorr = edited("(F10.2)", sp.azOrientValue[o2] * 0.1);
+                    aziMe = edited("(F9.2)", sp.azOrientMeanError[o2]);
                     lines::put(line, 3, aziNr + aziCorr + aziMe);
                     if (!r_.m0PlanValid) {
                         lines::put(line, 16, lines::text(kNotComputed, 50, 58));
@@ -559,7 +557,7 @@ private:
                     orientation = GroupParameter{aziNr, aziCorr, aziMe};
                 }
                 groupLine(line);
-                XMLOGRP("azimuth", f("(I5)", count), f("(F7.1)", sigma), meFinal, quotientText, f("(F8.3)", s.R),
+                XMLOGRP("azimuth", edited("(I5)", count), edited("(F7.1)", sigma), meFinal, quotientText, edited("(F8.3)", s.R),
                         group, std::nullopt, std::nullopt, orientation);
             }
         }
@@ -603,7 +601,7 @@ private:
             lines::put(line, at, lines::text(kNotComputed, 50, 58));
             return "indet";
         }
-        std::string text = f("(F9.2)", meanError);
+        std::string text = edited("(F9.2)", meanError);
         lines::put(line, at, text);
         return text;
     }
@@ -613,7 +611,7 @@ private:
         if (count <= 0) return;
         std::string line = lines::blank(133);
         lines::put(line, 1, lines::text(kCoordinateLead, 1, 95));
-        lines::put(line, 15, f("(A9)", label));
+        lines::put(line, 15, edited("(A9)", label));
         std::string meFinal, quotientText;
         if (differences) {
             lines::put(line, 55, fmt::writeRecord("(I5,28X,F8.3)", {count, s.R}));
@@ -621,7 +619,7 @@ private:
                 lines::put(line, 70, lines::text(kNotComputed, 30, 47));
                 quotientText = "indet";
             } else {
-                quotientText = f("(F7.2)", s.S);
+                quotientText = edited("(F7.2)", s.S);
                 lines::put(line, 80, quotientText + " ");
             }
         } else {
@@ -629,12 +627,12 @@ private:
             finalColumns(line, sigma, s, " MM", meFinal, quotientText);
         }
         groupLine(line);
-        XMLOGRP(type, f("(I5)", count), f("(F7.1)", sigma), meFinal, quotientText, f("(F8.3)", s.R));
+        XMLOGRP(type, edited("(I5)", count), edited("(F7.1)", sigma), meFinal, quotientText, edited("(F8.3)", s.R));
     }
 
     void heightLine(int count, float sigma, const ObservationSums& s, std::string_view label, std::string_view type) {
         std::string line = row(kHeightLead);
-        lines::put(line, 14, f("(A9)", label));
+        lines::put(line, 14, edited("(A9)", label));
         lines::put(line, 55, fmt::writeRecord("(I5,F7.1,' MM',18X,F8.3)", {count, sigma, s.R}));
         heightKind(line, count, sigma, s, type);
     }
@@ -643,14 +641,14 @@ private:
         std::string meFinal, quotientText;
         finalColumns(line, sigma, s, " MM", meFinal, quotientText);
         groupLine(line);
-        XMLOGRP(type, f("(I4)", count), f("(F7.1)", sigma), meFinal, quotientText, f("(F8.3)", s.R));
+        XMLOGRP(type, edited("(I4)", count), edited("(F7.1)", sigma), meFinal, quotientText, edited("(F8.3)", s.R));
     }
 
     // ---- epochs ------------------------------------------------------------
 
     void epochHeadings() {
-        units::writeRecord(listing_, f("(A29)", lines::text(kEpochTexts, 1, 29)));
-        units::writeRecord(listing_, f("(A29)", lines::text(kEpochTexts, 30, 58)));
+        units::writeRecord(listing_, edited("(A29)", lines::text(kEpochTexts, 1, 29)));
+        units::writeRecord(listing_, edited("(A29)", lines::text(kEpochTexts, 30, 58)));
         count_ += 2;
     }
 
@@ -758,7 +756,7 @@ private:
             }
             std::string title = lines::blank(133);
             lines::put(title, 1, lines::text(kPlanPointsTitle, 1, 34));
-            const std::string count = f("(I4)", nA);
+            const std::string count = edited("(I4)", nA);
             lines::put(title, 31, count);
             XMLVPTO("planimetric", count);
             write(title);
@@ -786,7 +784,7 @@ private:
                 count_ += 4;
             }
             std::string title = row(kAltiPointsTitle);
-            const std::string count = f("(I4)", nB);
+            const std::string count = edited("(I4)", nB);
             lines::put(title, 31, count);
             XMLVPTO("altimetric", count);
             write(title);
@@ -803,11 +801,11 @@ private:
 
     void countsLine(int text, std::string_view dimension, int exceeded, int infinite, int accuracy) {
         std::string line = row(text);
-        lines::put(line, 3, f("(I4)", exceeded));
-        lines::put(line, 39, f("(I4)", infinite));
-        lines::put(line, 63, f("(I4)", accuracy));
+        lines::put(line, 3, edited("(I4)", exceeded));
+        lines::put(line, 39, edited("(I4)", infinite));
+        lines::put(line, 63, edited("(I4)", accuracy));
         write(line);
-        XMLAVSTAT(dimension, f("(I6)", exceeded), f("(I6)", infinite), f("(I6)", accuracy));
+        XMLAVSTAT(dimension, edited("(I6)", exceeded), edited("(I6)", infinite), edited("(I6)", accuracy));
     }
 
     // One largest-exceedance entry at column `at`, and its XML element.
@@ -822,8 +820,8 @@ private:
         const float tolerance = ToleranceTables::of(table, classCode);
         lines::put(line, at, fmt::writeRecord("(A14,2X,I1,3X,I1,4X,F7.1,3X,A1,F7.1,A1)",
                                               {key, level, category, entry.value, "(", tolerance, ")"}));
-        XMLBIGTOL(dimension, type, key.view(), f("(I1)", level), f("(I1)", category), f("(F8.2)", entry.value),
-                  f("(F8.2)", tolerance));
+        XMLBIGTOL(dimension, type, key.view(), edited("(I1)", level), edited("(I1)", category), edited("(F8.2)", entry.value),
+                  edited("(F8.2)", tolerance));
     }
 
     void largest(int text1, int text2, int finite, int accuracy, const ExceedanceList& reliabilityList,
@@ -835,7 +833,7 @@ private:
         const int n = std::min(std::max(finite, accuracy), 5);
         for (int k = 1; k <= n; ++k) {
             std::string line = lines::blank(133);
-            lines::put(line, 3, f("(I1)", k));
+            lines::put(line, 3, edited("(I1)", k));
             const auto i = static_cast<std::size_t>(k - 1);
             largestEntry(line, 7, reliabilityList[i], reliability, dimension, "rel");
             largestEntry(line, 62, accuracyList[i], accuracyTable, dimension, "acc");

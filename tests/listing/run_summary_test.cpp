@@ -463,7 +463,8 @@ TEST_F(RunSummaryTest, FifteenKeysWithRoomForTwoRows) {
         EXPECT_EQ(linesStartingWith(textLine(107)).size(), n == 15 ? 1u : 0u) << n;
         EXPECT_EQ(keyLines().size(), n == 15 ? 3u : 2u) << n;
         const std::string xml = xmlText();
-        EXPECT_EQ(xml.find("<variablePoint name=\"K" + std::to_string(n) + "\""), xml.rfind("<variablePoint name=\"K" + std::to_string(n) + "\""));
+        const std::string last = "<variablePoint name=\"K" + std::to_string(n) + "\"";
+        EXPECT_EQ(xml.find(last), xml.rfind(last));
         EXPECT_NE(xml.find("name=\"K" + std::to_string(n) + "\""), std::string::npos);
         TearDown();
     }

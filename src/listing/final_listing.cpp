@@ -77,8 +77,8 @@ std::string formatCardRow(int card, std::string line, const CardSummaryRow& row)
 
     if (kind('A') == CardSummaryRow::Integer) {
         const int v = integer('A');
-        const int low = (v - 40) & 0xFF;
-        if (v > 9000 && low > 9 && CHKPTCHAR(static_cast<char>(low), 0)) {
+        const int low = v > 9000 ? (v - 40) & 0xFF : 0;
+        if (low > 9 && CHKPTCHAR(static_cast<char>(low), 0)) {
             lines::put(line, 13, designation(low, 7) + ".");
         } else if (card == 6 && v >= 10 && v != kParameterRow) {
             lines::put(line, 13, designation(v, 7) + ".");

@@ -81,6 +81,12 @@ constexpr int keysPerLine = 7;
 
 bool on(int flag) { return (flag & 1) != 0; }
 
+// True when every column has a row n.
+template <typename... Columns>
+bool holds(int n, const Columns&... columns) {
+    return ((static_cast<std::size_t>(n) < columns.size()) && ...);
+}
+
 using lines::edited;
 
 // A name for the listing and the XML: control bytes as blanks.
@@ -301,6 +307,19 @@ private:
             if (s.size() > 64) s.resize(64);
     }
 
+    struct Field {
+        int column;
+        std::string_view text;
+    };
+    // Summary row `text` with the fields and, when shown, file name `file`
+    // at columns 70-111.
+    void summaryLine(int text, std::initializer_list<Field> fields, int file = -1, bool shown = false) {
+        std::string l = row(text);
+        for (const Field& field : fields) lines::put(l, field.column, field.text);
+        if (file >= 0) putName(l, file, shown);
+        write(l);
+    }
+
     void putName(std::string& line, int index, bool shown) const {
         if (!shown) return;
         lines::put(line, 70, std::string_view(files_[static_cast<std::size_t>(index)]).substr(0, 42));
@@ -327,100 +346,59 @@ private:
         write(lines::text(kSummaryTitle));
         write(lines::text(kSummaryRule));
 
-        std::string l = row(kQuotientRow);
-        lines::put(l, 26, plan_.quotientText);
-        lines::put(l, 36, alti_.quotientText);
-        write(l);
-        l = row(kFinalControlRow);
-        lines::put(l, 26, plan_.finalText);
-        lines::put(l, 36, alti_.finalText);
-        putName(l, 0, true);
-        write(l);
-        l = row(kProbabilityRow);
-        if (plan_.greater) lines::put(l, 19, ">");
-        if (alti_.greater) lines::put(l, 21, ">");
-        if (plan_.significant) lines::put(l, 34, "**");
-        if (alti_.significant) lines::put(l, 44, "**");
-        lines::put(l, 26, plan_.probabilityText);
-        lines::put(l, 36, alti_.probabilityText);
-        putName(l, 1, true);
-        write(l);
+        const std::string notAvailable(lines::text(kNotComputed, 50, 56));
+        summaryLine(kQuotientRow, {{26, plan_.quotientText}, {36, alti_.quotientText}});
+        summaryLine(kFinalControlRow, {{26, plan_.finalText}, {36, alti_.finalText}}, 0, true);
+        // The marks first, then the values.
+        summaryLine(kProbabilityRow,
+                    {{19, plan_.greater ? ">" : ""}, {21, alti_.greater ? ">" : ""},
+                     {34, plan_.significant ? "**" : ""}, {44, alti_.significant ? "**" : ""},
+                     {26, plan_.probabilityText}, {36, alti_.probabilityText}},
+                    1, true);
 
         const std::string observations = fmt::writeRecord("(I7,I10)", {plan_.observations, alti_.observations});
         const std::string unknowns = fmt::writeRecord("(I7,I10)", {plan_.unknowns, alti_.unknowns});
         const std::string redundancy = fmt::writeRecord("(I7,I10)", {plan_.redundancy, alti_.redundancy});
         const std::string decimals = fmt::writeRecord("(F7.1,F10.1)", {plan_.decimals, alti_.decimals});
-        l = row(kObservationsRow);
-        lines::put(l, 25, observations);
-        putName(l, 2, true);
-        write(l);
-        l = row(kUnknownsRow);
-        lines::put(l, 25, unknowns);
-        write(l);
-        l = row(kRedundancyRow);
-        lines::put(l, 25, redundancy);
-        putName(l, 3, true);
-        write(l);
-        l = row(kDecimalsRow);
-        lines::put(l, 26, decimals);
-        putName(l, 4, cp_.ResultFileSwitch > 0);
-        write(l);
+        summaryLine(kObservationsRow, {{25, observations}}, 2, true);
+        summaryLine(kUnknownsRow, {{25, unknowns}});
+        summaryLine(kRedundancyRow, {{25, redundancy}}, 3, true);
+        summaryLine(kDecimalsRow, {{26, decimals}}, 4, cp_.ResultFileSwitch > 0);
 
         const std::string meanPlan = plan_.meanErrorAvailable ? edited("(F7.1)", plan_.meanError) : "indet";
         const std::string meanAlti = alti_.meanErrorAvailable ? edited("(F7.1)", alti_.meanError) : "indet";
-        l = row(kMeanErrorRow);
-        lines::put(l, 24, plan_.meanErrorAvailable ? meanPlan : std::string(lines::text(kNotComputed, 50, 56)));
-        lines::put(l, 34, alti_.meanErrorAvailable ? meanAlti : std::string(lines::text(kNotComputed, 50, 56)));
-        putName(l, 5, cp_.GraphicsSwitch > 0);
-        write(l);
+        summaryLine(kMeanErrorRow,
+                    {{24, plan_.meanErrorAvailable ? meanPlan : notAvailable},
+                     {34, alti_.meanErrorAvailable ? meanAlti : notAvailable}},
+                    5, cp_.GraphicsSwitch > 0);
 
         const std::string passesPlan = edited("(I2)", r_.passesPlan), limitPlan = edited("(I2)", cp_.IterLimitPlan);
         const std::string passesAlti = edited("(I2)", r_.passesAlti), limitAlti = edited("(I2)", cp_.IterLimitHeight);
-        l = row(kIterationsRow);
-        lines::put(l, 27, passesPlan);
-        lines::put(l, 31, limitPlan);
-        lines::put(l, 37, passesAlti);
-        lines::put(l, 41, limitAlti);
-        putName(l, 6, cp_.MatrixDumpSwitch > 0);
-        write(l);
-
-        l = row(kLastCorrectionRow);
-        lines::put(l, 24, correctionText(r_.maxCoordCorr));
-        lines::put(l, 34, correctionText(r_.maxHeightCorr));
-        write(l);
+        summaryLine(kIterationsRow, {{27, passesPlan}, {31, limitPlan}, {37, passesAlti}, {41, limitAlti}}, 6,
+                    cp_.MatrixDumpSwitch > 0);
+        summaryLine(kLastCorrectionRow, {{24, correctionText(r_.maxCoordCorr)}, {34, correctionText(r_.maxHeightCorr)}});
 
         const std::string stopPlan = edited("(F7.1)", static_cast<float>(cp_.StopLimitPlan) * 0.1f);
         const std::string stopAlti = edited("(F7.1)", static_cast<float>(cp_.StopLimitHeight) * 0.1f);
-        l = row(kStopLimitRow);
-        lines::put(l, 24, stopPlan);
-        lines::put(l, 34, stopAlti);
-        lines::put(l, 70, std::string_view(user).substr(0, 20));
-        write(l);
+        summaryLine(kStopLimitRow, {{24, stopPlan}, {34, stopAlti}, {70, std::string_view(user).substr(0, 20)}});
 
         const std::string robustPlan = plan_.robust ? edited("(F8.2)", plan_.k) : "not robust";
         const std::string robustAlti = alti_.robust ? edited("(F8.2)", alti_.k) : "not robust";
-        l = lines::blank(133);
+        const std::string notRobust(lines::text(kRobustRow, 50, 57));
+        std::string l = lines::blank(133);
         lines::put(l, 1, lines::text(kRobustRow, 1, 49));
-        lines::put(l, 26, plan_.robust ? robustPlan : std::string(lines::text(kRobustRow, 50, 57)));
-        lines::put(l, 36, alti_.robust ? robustAlti : std::string(lines::text(kRobustRow, 50, 57)));
+        lines::put(l, 26, plan_.robust ? robustPlan : notRobust);
+        lines::put(l, 36, alti_.robust ? robustAlti : notRobust);
         write(l);
 
         const std::string time = edited("(F7.1)", in_.elapsedSeconds);
         const std::string rounding = edited("(I9)", cp_.RoundingDigits);
         const std::string stations = edited("(I9)", in_.job.stations.count());
         const std::string observationLines = edited("(I9)", in_.job.observations.linesRead);
-        l = row(kTimeRow);
-        lines::put(l, 26, time);
-        write(l);
-        l = row(kRoundingRow);
-        lines::put(l, 24, rounding);
-        write(l);
-        l = row(kStationsRow);
-        lines::put(l, 24, stations);
-        write(l);
-        l = row(kLinesRow);
-        lines::put(l, 24, observationLines);
-        write(l);
+        summaryLine(kTimeRow, {{26, time}});
+        summaryLine(kRoundingRow, {{24, rounding}});
+        summaryLine(kStationsRow, {{24, stations}});
+        summaryLine(kLinesRow, {{24, observationLines}});
         units::writeRecord(listing_, " ");
 
         XMLPG1O();
@@ -486,7 +464,7 @@ private:
                 std::optional<GroupParameter> scale, addition;
                 std::string scaleNr, scaleCorr, scaleMe, addNr, addCorr, addMe;
                 const int sn = groups_.DistScaleId[r];
-                if (sn > 0 && static_cast<std::size_t>(sn) < sp.scaleValue.size()) {
+                if (sn > 0 && holds(sn, sp.scaleValue, sp.scaleGiven, sp.scaleMeanError)) {
                     const auto s2 = static_cast<std::size_t>(sn);
                     scaleNr = groupDesignation(sn, 3);
                     scaleCorr = edited("(F10.2)", sp.scaleValue[s2]);
@@ -495,7 +473,7 @@ private:
                     scale = GroupParameter{scaleNr, scaleCorr, scaleMe};
                 }
                 const int tn = groups_.DistAddId[r];
-                if (tn > 0 && static_cast<std::size_t>(tn) < sp.addConstValue.size()) {
+                if (tn > 0 && holds(tn, sp.addConstValue, sp.addConstGiven, sp.addConstMeanError)) {
                     const auto t2 = static_cast<std::size_t>(tn);
                     addNr = groupDesignation(tn, 3);
                     addCorr = edited("(F10.2)", sp.addConstValue[t2]);
@@ -544,7 +522,7 @@ private:
                 std::optional<GroupParameter> orientation;
                 std::string aziNr, aziCorr, aziMe;
                 const int o = groups_.AziLink[r];
-                if (o >= 1 && static_cast<std::size_t>(o) < sp.azOrientValue.size()) {
+                if (o >= 1 && holds(o, sp.azOrientValue, sp.azOrientMeanError)) {
                     const auto o2 = static_cast<std::size_t>(o);
                     aziNr = edited("(I3)", o);
                     aziCorr = edited("(F10.2)", sp.azOrientValue[o2] * 0.1);

@@ -403,12 +403,14 @@ private:
 
         XMLPG1O();
         const std::string maxCorrPlan = edited("(F7.1)", r_.maxCoordCorr), maxCorrAlti = edited("(F7.1)", r_.maxHeightCorr);
+        // The plan and alti halves of the two-value texts.
+        const std::string_view obs(observations), unk(unknowns), red(redundancy), dec(decimals);
         const std::array<std::string_view, kPage1ValueCount> values{
             plan_.quotientXml, alti_.quotientXml, plan_.finalXml, alti_.finalXml, plan_.probabilityXml,
             alti_.probabilityXml, files_[0], files_[1], files_[2], files_[3], files_[4], files_[5],
-            user, files_[6], observations.substr(0, 7), observations.substr(7), unknowns.substr(0, 7),
-            unknowns.substr(7), redundancy.substr(0, 7), redundancy.substr(7), decimals.substr(0, 7),
-            decimals.substr(7), meanPlan, meanAlti, passesPlan, limitPlan, passesAlti, limitAlti, maxCorrPlan,
+            user, files_[6], obs.substr(0, 7), obs.substr(7), unk.substr(0, 7),
+            unk.substr(7), red.substr(0, 7), red.substr(7), dec.substr(0, 7),
+            dec.substr(7), meanPlan, meanAlti, passesPlan, limitPlan, passesAlti, limitAlti, maxCorrPlan,
             maxCorrAlti, stopPlan, stopAlti, robustPlan, robustAlti, time, rounding, stations, observationLines};
         XMLPG1(values);
         write(lines::text(kGroupsTitle));

@@ -1,4 +1,6 @@
-// Timing of the final results and of the final coordinate list on networks
+// Timing of the final results (with the run summary, the variable points
+// and the tolerance statistics), of the final listing (final coordinate
+// list and control-card table) and of the final coordinate list on networks
 // of 10^4 and 10^5 points, with 8000 new points and 24000 height unknowns,
 // every point read from a coordinate file that the result file pairs its
 // records with.
@@ -17,6 +19,7 @@
 #include "input/parameter_counts.h"
 #include "input/reader_tables.h"
 #include "listing/coordinate_lists.h"
+#include "listing/final_listing.h"
 #include "listing/final_results.h"
 #include "listing/tolerance_tables.h"
 #include "runtime/format.h"
@@ -151,6 +154,26 @@ void BM_FinalResults(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * job.points.count());
 }
 BENCHMARK(BM_FinalResults)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// WRRESUL and WRFINAL of one job, as the job loop calls them: the final
+// coordinate list and the control-card table included.
+void BM_FinalResultsAndListing(benchmark::State& state) {
+    Job job(static_cast<int>(state.range(0)));
+    const zelo::ReaderTables reader = job.readerTables();
+    const zelo::AdjustmentTables adjustment = job.adjustmentTables();
+    zelo::controlParameters().KooListNumber1 = 1;
+    for (auto _ : state) {
+        zelo::controlParameters().KooListMode = 2;
+        zelo::FinalResultsInputs in{reader, adjustment, job.points.y[1], job.points.x[1], 0.0f, 0,
+                                    zelo::Text<4>(), zelo::Text<8>(), zelo::Text<8>("CODE"),
+                                    zelo::runFileNames().coordinateFile, zelo::runFileNames().measurementFile,
+                                    &job.flags, nullptr};
+        zelo::WRRESUL(in);
+        zelo::WRFINAL(in);
+    }
+    state.SetItemsProcessed(state.iterations() * job.points.count());
+}
+BENCHMARK(BM_FinalResultsAndListing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_FinalCoordinateList(benchmark::State& state) {
     Job job(static_cast<int>(state.range(0)));

@@ -180,7 +180,7 @@ private:
                                    names.coordinateFile, names.measurementFile};
         results.toleranceFlags = &t_.toleranceFlags;
         WRRESUL(results);
-        WRFINAL(job, adjustment);
+        WRFINAL(results);
         return JobEnd::Next;
     }
 

@@ -159,9 +159,11 @@ private:
         std::string raw;
         MeasurementRecord rec;
         bool skipping = false;
+        obs_.linesRead = 0;
         for (;;) {
             const units::ReadResult r = readUserRecord(unit_, raw);
             if (r == units::ReadResult::End) break;
+            ++obs_.linesRead;
             rec.assign(raw);
             rec.toContext();
             if (r == units::ReadResult::Error) {

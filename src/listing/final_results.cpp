@@ -16,6 +16,7 @@
 #include "listing/list_positions.h"
 #include "listing/listing_lines.h"
 #include "listing/result_file.h"
+#include "listing/run_summary.h"
 #include "runtime/format.h"
 #include "runtime/units.h"
 #include "xmlout/xml_coordinates.h"
@@ -58,10 +59,7 @@ constexpr float kTiny = 1e-5f;
 bool fourDecimals(int mode) { return mode == 1 || mode == 2 || mode == 5; }
 bool on(int flag) { return (flag & 1) != 0; }
 
-std::string f(std::string_view format, fmt::Value v) {
-    const std::array<fmt::Value, 1> values{v};
-    return fmt::writeRecord(fmt::formatCache(format), values);
-}
+using lines::edited;
 
 class FinalResults {
 public:
@@ -101,7 +99,7 @@ public:
         if (cp_.ResultFileSwitch == 2 && cp_.Ellipsoidal == kFlagOff) units::writeRecord(result_, "$$PK");
         externalReliability();
         if (in_.classification != nullptr) *in_.classification = classes_;
-        rs_.pageNumber = keptPage_;
+        writeRunSummary(in_, classes_, keptPage_);
     }
 
 private:
@@ -186,9 +184,9 @@ private:
         float a = r.m0Plan * np.ellipseA[kk];
         float b = r.m0Plan * np.ellipseB[kk];
         if (xmlA != nullptr) {
-            *xmlA = f("(F7.2)", a);
-            *xmlB = f("(F7.2)", b);
-            *xmlAz = f("(F7.2)", np.ellipseAzimuth[kk]);
+            *xmlA = edited("(F7.2)", a);
+            *xmlB = edited("(F7.2)", b);
+            *xmlAz = edited("(F7.2)", np.ellipseAzimuth[kk]);
         }
         if (mode_ == 1) {
             a *= kAxisFactorModeOne;
@@ -210,8 +208,8 @@ private:
             return std::string(lines::text(kNotComputed, 50, 56));
         }
         const float h = r.m0Alti * heightMeanError(m);
-        *xml = f("(F7.2)", h);
-        return f(oneError_, mode_ == 1 ? kHeightFactorModeOne * h : h);
+        *xml = edited("(F7.2)", h);
+        return edited(oneError_, mode_ == 1 ? kHeightFactorModeOne * h : h);
     }
 
     float heightMeanError(int m) const {
@@ -251,11 +249,11 @@ private:
                 const Text<14>& key = p_.key(row);
                 const double y = row == 1 ? in_.originY : p_.y[r];
                 const double x = row == 1 ? in_.originX : p_.x[r];
-                const std::string easting = f("(F13.5)", y * 1e-4);
-                const std::string northing = f("(F13.5)", x * 1e-4);
-                const std::string height = f("(F13.5)", (p_.H[r] + p_.OriginHeight) * 1e-4);
-                const std::string planElements = f("(I5)", p_.positionObsCount[r]);
-                const std::string altiElements = f("(I5)", p_.heightObsCount[r]);
+                const std::string easting = edited("(F13.5)", y * 1e-4);
+                const std::string northing = edited("(F13.5)", x * 1e-4);
+                const std::string height = edited("(F13.5)", (p_.H[r] + p_.OriginHeight) * 1e-4);
+                const std::string planElements = edited("(I5)", p_.positionObsCount[r]);
+                const std::string altiElements = edited("(I5)", p_.heightObsCount[r]);
                 line_.assign(133, ' ');
                 lines::put(line_, 1,
                            fmt::writeRecord(planeLine_, {key, p_.y[r] * 1e-4, p_.x[r] * 1e-4,
@@ -277,16 +275,16 @@ private:
                             ellipse = true;
                         }
                         lines::put(line_, 51, fmt::writeRecord("(2F8.1,8X,A20)", {np.totalDy[kk], np.totalDx[kk], text}));
-                        dy = f("(F8.1)", np.totalDy[kk]);
-                        dx = f("(F8.1)", np.totalDx[kk]);
+                        dy = edited("(F8.1)", np.totalDy[kk]);
+                        dx = edited("(F8.1)", np.totalDx[kk]);
                         shift = true;
                     }
                     if (m > 0) {
                         const auto mm = static_cast<std::size_t>(m);
                         p_.pointCode[r] = in_.coordinateListText;
-                        dh = f("(F8.1)", u.totalHeightCorrection[mm]);
+                        dh = edited("(F8.1)", u.totalHeightCorrection[mm]);
                         hasDh = true;
-                        lines::put(line_, 67, f("(F7.1)", u.totalHeightCorrection[mm]));
+                        lines::put(line_, 67, edited("(F7.1)", u.totalHeightCorrection[mm]));
                         if (at(mDeclared_, row) > 0) {
                             lines::put(line_, 95, heightErrorText(m, &meanH));
                             hasMeanH = true;
@@ -423,7 +421,7 @@ private:
     // The 7-character effect text: the one-mean-error format, or line 45's
     // text for an uncontrolled point.
     std::string effectText(float value, int observation) const {
-        return observation < 0 ? std::string(lines::text(kNotComputed, 81, 87)) : f(oneError_, value);
+        return observation < 0 ? std::string(lines::text(kNotComputed, 81, 87)) : edited(oneError_, value);
     }
 
     void externalReliability() {
@@ -482,23 +480,23 @@ private:
                 nb = np.nrB[kk] < 0 ? "infinite" : nbText;
                 x.nb = nb;
             }
-            azN = f("(F24.2)", np.azimuthN[kk]);
+            azN = edited("(F24.2)", np.azimuthN[kk]);
             x.azimuthN = azN;
-            nrA = f("(I12)", std::abs(np.nrA[kk]));
+            nrA = edited("(I12)", std::abs(np.nrA[kk]));
             x.nrA = nrA;
             if (sw == 2) {
-                nrB = f("(I12)", std::abs(np.nrB[kk]));
+                nrB = edited("(I12)", std::abs(np.nrB[kk]));
                 x.nrB = nrB;
             }
-            dy = f("(F24.1)", np.totalDy[kk]);
-            dx = f("(F24.1)", np.totalDx[kk]);
+            dy = edited("(F24.1)", np.totalDy[kk]);
+            dx = edited("(F24.1)", np.totalDx[kk]);
             x.shift = ShiftTexts{dy, dx};
             if (np.ellipseA[kk] < kTiny || np.ellipseB[kk] < kTiny) {
                 a = b = az = "indet";
             } else {
-                a = f("(F24.2)", np.ellipseA[kk]);
-                b = f("(F24.2)", np.ellipseB[kk]);
-                az = f("(F24.2)", np.ellipseAzimuth[kk]);
+                a = edited("(F24.2)", np.ellipseA[kk]);
+                b = edited("(F24.2)", np.ellipseB[kk]);
+                az = edited("(F24.2)", np.ellipseAzimuth[kk]);
             }
             x.ellipse = EllipseTexts{a, b, az};
         }
@@ -506,11 +504,11 @@ private:
             nhText = effectText(u.nh[mm], u.nrH[mm]);
             nh = u.nrH[mm] < 0 ? "infinite" : nhText;
             x.nh = nh;
-            nrH = f("(I12)", std::abs(u.nrH[mm]));
+            nrH = edited("(I12)", std::abs(u.nrH[mm]));
             x.nrH = nrH;
-            dh = f("(F24.1)", u.totalHeightCorrection[mm]);
+            dh = edited("(F24.1)", u.totalHeightCorrection[mm]);
             x.dh = dh;
-            qh = f("(F24.2)", heightMeanError(m));
+            qh = edited("(F24.2)", heightMeanError(m));
             x.meanErrorH = qh;
         }
         lines::put(L, 1, fmt::writeRecord("(2X,A14)", {key}));
@@ -530,18 +528,18 @@ private:
             if (a1 < kTiny || b1 < kTiny) {
                 lines::put(L, 93, lines::text(kNotComputed, 29, 48));
             } else {
-                lines::put(L, 92, f(oneError_, a1));
-                lines::put(L, 101, f(oneError_, b1));
-                lines::put(L, 108, f(oneError_, np.ellipseAzimuth[kk]));
+                lines::put(L, 92, edited(oneError_, a1));
+                lines::put(L, 101, edited(oneError_, b1));
+                lines::put(L, 108, edited(oneError_, np.ellipseAzimuth[kk]));
             }
             lines::put(L, 21, naText);
-            lines::put(L, 37, f(oneError_, np.azimuthN[kk]));
-            lines::put(L, 53, f("(I6)", std::abs(np.nrA[kk])));
-            lines::put(L, 71, f("(F7.1)", np.totalDy[kk]));
-            lines::put(L, 78, f("(F7.1)", np.totalDx[kk]));
+            lines::put(L, 37, edited(oneError_, np.azimuthN[kk]));
+            lines::put(L, 53, edited("(I6)", std::abs(np.nrA[kk])));
+            lines::put(L, 71, edited("(F7.1)", np.totalDy[kk]));
+            lines::put(L, 78, edited("(F7.1)", np.totalDx[kk]));
             if (sw == 2) {
                 lines::put(L, 30, nbText);
-                lines::put(L, 59, f("(I6)", std::abs(np.nrB[kk])));
+                lines::put(L, 59, edited("(I6)", std::abs(np.nrB[kk])));
             }
             if (classify && classCode / 10 < 6)
                 classifyPart(Part{t.planReliability, t.planAccuracy, 28, 99, classes_.planReliabilityExceeded,
@@ -555,9 +553,9 @@ private:
             float h1 = heightMeanError(m);
             if (mode_ == 1) h1 *= kHeightFactorModeOne;
             lines::put(L, 44, nhText);
-            lines::put(L, 65, f("(I6)", std::abs(u.nrH[mm])));
-            lines::put(L, 85, f("(F7.1)", u.totalHeightCorrection[mm]));
-            lines::put(L, 115, f(oneError_, h1));
+            lines::put(L, 65, edited("(I6)", std::abs(u.nrH[mm])));
+            lines::put(L, 85, edited("(F7.1)", u.totalHeightCorrection[mm]));
+            lines::put(L, 115, edited(oneError_, h1));
             if (classify)
                 classifyPart(Part{t.altiReliability, t.altiAccuracy, 51, 122, classes_.altiReliabilityExceeded,
                                   classes_.altiInfinite, classes_.altiFinite, classes_.altiAccuracyExceeded,

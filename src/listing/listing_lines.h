@@ -3,12 +3,14 @@
 // its last non-blank character.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "common/listing_texts.h"
 #include "common/words.h"
+#include "runtime/format.h"
 #include "runtime/units.h"
 
 namespace zelo::lines {
@@ -29,6 +31,12 @@ inline std::string_view text(int n, int first, int last) {
     return listingTexts().line(n).sub(static_cast<std::size_t>(first), static_cast<std::size_t>(last));
 }
 inline std::string_view text(int n) { return listingTexts().line(n).view(); }
+
+// One value written with a record format, e.g. edited("(F7.1)", v).
+inline std::string edited(std::string_view format, fmt::Value v) {
+    const std::array<fmt::Value, 1> values{v};
+    return fmt::writeRecord(fmt::formatCache(format), values);
+}
 
 // The line up to its last non-blank character (at least one character).
 inline std::string_view trimmed(std::string_view line) {

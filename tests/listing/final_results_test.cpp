@@ -115,8 +115,9 @@ TEST_F(FinalResultsTest, PlaneCoordinatesWithMeanErrors) {
     EXPECT_EQ(points.pointCode[static_cast<std::size_t>(n1)], "NEWCODE");
     EXPECT_EQ(points.pointCode[static_cast<std::size_t>(h1)], "NEWCODE");
     EXPECT_TRUE(points.pointCode[3].blank() || points.pointCode[4].blank());
-    // The kept page number comes back.
-    EXPECT_EQ(runState().pageNumber, 9);
+    // The kept page number comes back after the variable points; the
+    // tolerance statistics take the page after it.
+    EXPECT_EQ(runState().pageNumber, 10);
     const std::string xml = xmlText();
     EXPECT_NE(xml.find(R"(<point name="N1" type="" easting="2600123.45670" northing="1200456.78910" )"
                        R"(height="512.34560" dy="1.2" dx="-4.6" meanErrorA="3.00" meanErrorB="1.00" )"
@@ -269,7 +270,7 @@ TEST_F(FinalResultsTest, ExternalReliabilityListAndClassification) {
     EXPECT_EQ(flags.planAccuracy[1], ToleranceFlag::Kept);
     EXPECT_EQ(flags.altiReliability[1], ToleranceFlag::Kept);
     EXPECT_EQ(controlParameters().KooListMode, 2);
-    EXPECT_EQ(runState().pageNumber, 9);
+    EXPECT_EQ(runState().pageNumber, 10);
     // The line of P1 (mode 4: one decimal).
     EXPECT_EQ(lineOf("P1", 2), at({{3, "P1"}, {18, "22"}, {21, "  500.0**   10.0   33.3"}, {53, "    40    50"},
                                    {71, "    1.0    2.0"}, {92, "    2.0"}, {101, "    1.0   50.0"}}));

@@ -10,6 +10,7 @@
 #include "adjust/adjustment_tables.h"
 #include "common/console.h"
 #include "common/run_state.h"
+#include "driver/job_tables.h"
 #include "input/control_parameters.h"
 #include "input/parameter_counts.h"
 #include "input/reader_tables.h"
@@ -30,28 +31,8 @@ constexpr int kPairs = 8000;
 constexpr int kRowsPerSet = 10;
 constexpr int kObservations = 100000;
 
-struct Job {
-    zelo::JobTitle title;
-    zelo::PointTable points;
-    zelo::ParameterGroupTable groups;
-    zelo::AccuracyGroupTable accuracy;
-    zelo::PointLists lists;
-    zelo::PointPairLists pairs;
-    zelo::EpochTable epochs;
-    zelo::StationTable stations;
-    zelo::ObservationTable observations;
-    zelo::LTypeTable lTypes;
-    zelo::SystematicParameters parameters;
-    zelo::ObservationEquations equations;
-    zelo::UnknownTable unknowns;
-    zelo::NewPointResults newPoints;
-    zelo::ObservationAdjustmentColumns observationColumns;
-    zelo::StationAdjustmentColumns stationColumns;
-    zelo::SessionMeanErrors sessionMeanErrors;
-    zelo::ListAPositions listAPositions;
-    zelo::JobResultCells results;
-    zelo::RelativePairResults relativePairs;
-
+// The tables of one job, as the main routine owns them.
+struct Job : zelo::JobTables {
     Job() {
         using namespace zelo;
         capacityLimits().set();
@@ -59,11 +40,7 @@ struct Job {
         controlParameters().reset();
         runState().reset();
         const CapacityLimits& caps = capacityLimits();
-        lists.allocate(caps);
-        newPoints.allocate(caps);
-        pairs.allocate(caps.MaxPoints);
-        stations.allocate(caps.MaxStations);
-        observations.allocate(caps.MaxObservations);
+        allocate(caps);
         points.setJobDefaults(caps.MaxPoints);
         points.setCount(kPoints);
         for (int r = 2; r <= kPoints; ++r) {
@@ -124,13 +101,6 @@ struct Job {
     }
     ~Job() { zelo::units::close(zelo::unitNumbers().graphics, zelo::units::CloseStatus::Delete); }
 
-    zelo::ReaderTables readerTables() {
-        return {title, points, groups, accuracy, lists, pairs, epochs, stations, observations, lTypes, parameters};
-    }
-    zelo::AdjustmentTables adjustmentTables() {
-        return {equations,      unknowns, newPoints,    observationColumns, stationColumns, sessionMeanErrors,
-                listAPositions, results,  relativePairs};
-    }
 };
 
 void BM_PlanimetricGraphicsRecords(benchmark::State& state) {

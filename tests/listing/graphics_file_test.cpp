@@ -343,24 +343,25 @@ TEST_F(GraphicsEllipseTest, CorrectionsOfTheNewPointsInListOrder) {
     EXPECT_EQ(section(graphicsLines(), "VERSCHIEBUNGEN"), expected);
 }
 
-TEST_F(GraphicsEllipseTest, PointEllipsesScaledByM0AndRelativeOnesAsComputed) {
+TEST_F(GraphicsEllipseTest, PointEllipsesScaledByM0AndInModeOneBy245RelativeOnesAsComputed) {
+    struct ModeCase {
+        int mode;
+        float m0;
+        std::string_view a1, b1, a2, b2, modeText;
+    };
+    // Mode 1: 4 x 2.45 x 2 = 19.6, 2 x 4.9 = 9.8, 1 x 4.9, 0.5 x 4.9 = 2.45.
+    const ModeCase cases[] = {{4, 1.5f, "6.0", "3.0", "1.5", "0.8", "4"}, {1, 2.0f, "19.6", "9.8", "4.9", "2.5", "1"}};
     twoNewPoints();
-    results.m0PlanValid = true;
-    results.m0Plan = 1.5f;
-    std::vector<std::string> expected = pointEllipses("6.0", "3.0", "1.5", "0.8", "4");
-    expected.push_back(relativeEllipse("4"));
-    EXPECT_EQ(section(graphicsLines(), "ELLIPSEN"), expected);
-}
-
-TEST_F(GraphicsEllipseTest, ModeOneScalesThePointEllipsesOnly) {
-    twoNewPoints();
-    controlParameters().ProgVersion = 1;
-    results.m0PlanValid = true;
-    results.m0Plan = 2.0f;
-    // 4 x 2.45 x 2 = 19.6, 2 x 2.45 x 2 = 9.8, 1 x 4.9, 0.5 x 4.9 = 2.45.
-    std::vector<std::string> expected = pointEllipses("19.6", "9.8", "4.9", "2.5", "1");
-    expected.push_back(relativeEllipse("1"));
-    EXPECT_EQ(section(graphicsLines(), "ELLIPSEN"), expected);
+    for (const ModeCase& c : cases) {
+        controlParameters().ProgVersion = c.mode;
+        results.m0PlanValid = true;
+        results.m0Plan = c.m0;
+        units::rewind(unitNumbers().graphics);
+        units::endFile(unitNumbers().graphics);
+        std::vector<std::string> expected = pointEllipses(c.a1, c.b1, c.a2, c.b2, c.modeText);
+        expected.push_back(relativeEllipse(c.modeText));
+        EXPECT_EQ(section(graphicsLines(), "ELLIPSEN"), expected) << "mode " << c.mode;
+    }
 }
 
 TEST_F(GraphicsEllipseTest, NoEllipseRecordsWithoutADeterminedM0) {

@@ -247,6 +247,33 @@ TEST_F(GraphicsFileTest, MidpointsOfBothListsOnceEachWithoutUncomputedPairs) {
     EXPECT_EQ(before, expected);
 }
 
+TEST_F(GraphicsFileTest, AFullPointTableAndRowsOutsideItWriteOnlyWhatTheTablesHold) {
+    const int n = capacityLimits().MaxPoints;
+    points.setCount(n);
+    for (int r = 2; r <= n; ++r) points.setKey(r, Text<14>("R" + std::to_string(r)));
+    newPoint(n);
+    // A set whose station was not found, a target row 0, and pairs naming
+    // rows the table does not hold.
+    int s = station("RI", 0);
+    observe(s, 2, 1.0f);
+    s = station("DS", 2);
+    observe(s, 0, 1.0f);
+    observe(s, n, 1.0f);
+    ellipsePair(0, n, 1.0f, 1.0f, 0.0f);
+    rectanglePair(n, n + 1, 1.0f, 1.0f, 0.0f, -1, -1);
+    results.m0PlanValid = true;
+    results.m0Plan = 1.0f;
+    const std::vector<std::string> lines = graphicsLines();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(n - 1) + 7);
+    EXPECT_EQ(section(lines, "MESSUNGEN"),
+              (std::vector<std::string>{record({field(10, "2"), field(18, "100000"), {39, " 1      1."}, {49, "R2"},
+                                                {63, "R100000"}},
+                                               75)}));
+    EXPECT_EQ(section(lines, "VERSCHIEBUNGEN").size(), 1u);
+    EXPECT_EQ(section(lines, "ELLIPSEN").size(), 1u);
+    EXPECT_TRUE(section(lines, "ZUVERLAESSIGKEIT").empty());
+}
+
 TEST_F(GraphicsFileTest, ObservedLinesOfDirectionsDistancesAndSessions) {
     const int p2 = addPoint("STAT", 0.0, 0.0, 0.0);
     const int p3 = addPoint("ABCDEFGHIJKLMN", 0.0, 0.0, 0.0);

@@ -59,6 +59,7 @@ struct Job {
     zelo::SessionMeanErrors sessionMeanErrors;
     zelo::ListAPositions listAPositions;
     zelo::JobResultCells results;
+    zelo::RelativePairResults relativePairs;
     zelo::ToleranceFlags flags;
 
     explicit Job(int n) {
@@ -135,8 +136,8 @@ struct Job {
         return {title, points, groups, accuracy, lists, pairs, epochs, stations, observations, lTypes, parameters};
     }
     zelo::AdjustmentTables adjustmentTables() {
-        return {equations, unknowns, newPoints, observationColumns, stationColumns, sessionMeanErrors, listAPositions,
-                results};
+        return {equations,      unknowns, newPoints,    observationColumns, stationColumns, sessionMeanErrors,
+                listAPositions, results,  relativePairs};
     }
 };
 

@@ -28,6 +28,7 @@ struct JobTables {
     SessionMeanErrors sessionMeanErrors;
     ListAPositions listAPositions;
     JobResultCells results;
+    RelativePairResults relativePairs;
     // The tolerance classification of the job's points by list position.
     ToleranceFlags toleranceFlags;
 
@@ -38,8 +39,8 @@ struct JobTables {
                 stations, observations, lTypes, parameters};
     }
     AdjustmentTables adjustmentTables() {
-        return {equations, unknowns, newPoints, observationColumns, stationColumns, sessionMeanErrors, listAPositions,
-                results};
+        return {equations,         unknowns,       newPoints, observationColumns, stationColumns,
+                sessionMeanErrors, listAPositions, results,   relativePairs};
     }
 
     // Allocates every table to the capacity limits.

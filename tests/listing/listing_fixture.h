@@ -54,8 +54,8 @@ protected:
         return {title, points, groups, accuracy, lists, pairs, epochs, stations, observations, lTypes, parameters};
     }
     AdjustmentTables adjustmentTables() {
-        return {equations, unknowns,  newPoints,      observationColumns,
-                stationColumns, sessionMeanErrors, listAPositions, results};
+        return {equations,      unknowns, newPoints,    observationColumns, stationColumns, sessionMeanErrors,
+                listAPositions, results,  relativePairs};
     }
 
     // A point row: key, y, x, H in metres (H as given, the origin height 0).
@@ -97,6 +97,7 @@ protected:
     SessionMeanErrors sessionMeanErrors;
     ListAPositions listAPositions;
     JobResultCells results;
+    RelativePairResults relativePairs;
     ToleranceFlags flags;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "adjust/height_tables.h"
 #include "common/run_state.h"
 
 namespace zelo {
@@ -198,7 +199,13 @@ struct JobResultCells {
     float omegaAlti = 0.0f;
     int passesAlti = 0;
     float maxHeightCorr = 0.0f;
+    float conditionEstimateAlti = 0.0f;  // product of the Frobenius norms of N and N^-1 (heights)
     float elapsedSeconds = 0.0f;
+    int planObservations = 0;        // n: the equation rows of the planimetric adjustment
+    // -1 while a message of the robust block or of the stop test is
+    // pending, else 0; shared by both adjustments.
+    int adjStatus = 0;
+    float robustEfficiency = 1.0f;   // changed only by a robust pre-analysis
 
     void clearPlanimetric() {
         m0Plan = 0.0f;
@@ -213,6 +220,7 @@ struct JobResultCells {
         omegaAlti = 0.0f;
         passesAlti = 0;
         maxHeightCorr = 0.0f;
+        conditionEstimateAlti = 0.0f;
     }
 };
 
@@ -225,6 +233,7 @@ struct AdjustmentTables {
     ObservationAdjustmentColumns& observationColumns;
     StationAdjustmentColumns& stationColumns;
     JobResultCells& results;
+    AltimetricTables& altimetric;
 };
 
 }  // namespace zelo

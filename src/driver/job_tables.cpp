@@ -19,6 +19,7 @@ void JobTables::allocate(const CapacityLimits& limits) {
     observationColumns.allocate(limits);
     stationColumns.allocate(limits);
     results = JobResultCells{};
+    altimetric.allocate(limits);
 }
 
 }  // namespace zelo

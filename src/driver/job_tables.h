@@ -25,6 +25,7 @@ struct JobTables {
     ObservationAdjustmentColumns observationColumns;
     StationAdjustmentColumns stationColumns;
     JobResultCells results;
+    AltimetricTables altimetric;
 
     // The tables as the readers fill them and as the adjustments fill them,
     // handed to the routines of the job by argument.
@@ -33,7 +34,7 @@ struct JobTables {
                 stations, observations, lTypes, parameters};
     }
     AdjustmentTables adjustmentTables() {
-        return {equations, unknowns, newPoints, observationColumns, stationColumns, results};
+        return {equations, unknowns, newPoints, observationColumns, stationColumns, results, altimetric};
     }
 
     // Allocates every table to the capacity limits.

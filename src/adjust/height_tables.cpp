@@ -1,0 +1,23 @@
+#include "adjust/height_tables.h"
+
+#include <algorithm>
+
+namespace zelo {
+
+void AltimetricColumns::allocate(const CapacityLimits& limits) {
+    columnList(pair, stationSet, partner, coordDistance, dRed, misclosure, equationRowOf).allocate(limits.MaxObservations);
+    columnList(observationRowOf, lineEffect, processingList).allocate(limits.MaxObservations);
+    processingLength = 0;
+    columnList(y0, x0, h0, phiX, phiY, rhoX, rhoY).allocate(limits.MaxStations);
+    heightMeanError.allocate(limits.MaxUnknowns);
+    sizePairColumns(0, 0);
+}
+
+void AltimetricColumns::sizePairColumns(int count55, int count65) {
+    const int n55 = std::max(count55, card55Flag.capacity());
+    const int n65 = std::max(count65, card65Flag.capacity());
+    columnList(card55Flag, card55Value).allocate(n55);
+    columnList(card65Flag, card65Effect, card65Observation).allocate(n65);
+}
+
+}  // namespace zelo

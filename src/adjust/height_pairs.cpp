@@ -69,7 +69,7 @@ void relativeHeightPrecision(const HeightPairResults& in) {
     const int nH = cp.HeightUnknownCount;
     HeightPositions positions;
     positions.build(in.job.lists.listB, nH, runState().pointCount);
-    cols.sizePairColumns(list.count, 0);
+    cols.sizePairColumns(list.count, -1);
 
     NEWPAGE();
     const char* valueFormat = (mode == 1 || mode == 2 || mode == 5) ? "(F9.2)" : "(F9.1)";
@@ -149,7 +149,7 @@ void relativeHeightRectangles(const HeightPairResults& in) {
     const int planRows = in.adjustment.results.planObservations;
     HeightPositions positions;
     positions.build(in.job.lists.listB, nH, runState().pointCount);
-    cols.sizePairColumns(0, list.count);
+    cols.sizePairColumns(-1, list.count);
     for (int c = 1; c <= list.count; ++c) {
         cols.card65Effect[c] = 0.0f;
         cols.card65Observation[c] = 0;

@@ -14,10 +14,9 @@ void AltimetricColumns::allocate(const CapacityLimits& limits) {
 }
 
 void AltimetricColumns::sizePairColumns(int count55, int count65) {
-    const int n55 = std::max(count55, card55Flag.capacity());
-    const int n65 = std::max(count65, card65Flag.capacity());
-    columnList(card55Flag, card55Value).allocate(n55);
-    columnList(card65Flag, card65Effect, card65Observation).allocate(n65);
+    if (count55 >= 0) columnList(card55Flag, card55Value).allocate(std::max(count55, card55Flag.capacity()));
+    if (count65 >= 0)
+        columnList(card65Flag, card65Effect, card65Observation).allocate(std::max(count65, card65Flag.capacity()));
 }
 
 }  // namespace zelo

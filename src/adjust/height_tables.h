@@ -61,8 +61,9 @@ struct AltimetricColumns {
     explicit AltimetricColumns(const CapacityLimits& limits) { allocate(limits); }
 
     void allocate(const CapacityLimits& limits);
-    // Each card-55 and card-65 column sized for `count` pairs (at least its
-    // current size), all cleared.
+    // The card-55 columns sized for count55 pairs and the card-65 columns
+    // for count65 pairs (each at least its current size) and cleared; a
+    // negative count leaves that list's columns alone.
     void sizePairColumns(int count55, int count65);
 };
 

@@ -136,8 +136,9 @@ double conditionSum(std::span<const float> matrix, int u, int nH) {
     return f;
 }
 
-// The session's polar angle of (dy, dh).
-double polarAngle(double dy, double dh) {
+}  // namespace
+
+double sessionPolarAngle(double dy, double dh) {
     if (dh == 0.0) return dy >= 0.0 ? 0.0 : kPi;
     if (dy == 0.0) return dh >= 0.0 ? kPi / 2.0 : 3.0 * kPi / 2.0;
     const double a = std::fabs(std::atan(dh / dy));
@@ -145,6 +146,8 @@ double polarAngle(double dy, double dh) {
     if (dh < 0.0) phi += kPi;
     return phi;
 }
+
+namespace {
 
 class HeightAdjustment {
 public:
@@ -270,11 +273,11 @@ private:
         const int pRotY = sessionPosition(t, 3);
         const int pScale = sessionPosition(t, 4);
         if (pRotX > 0) {
-            cols_.phiX[t] = polarAngle(dy, dh);
+            cols_.phiX[t] = sessionPolarAngle(dy, dh);
             cols_.rhoX[t] = std::sqrt(dy * dy + dh * dh);
         }
         if (pRotY > 0) {
-            cols_.phiY[t] = polarAngle(dx, dh);
+            cols_.phiY[t] = sessionPolarAngle(dx, dh);
             cols_.rhoY[t] = std::sqrt(dx * dx + dh * dh);
         }
         const double c = sessionValue(1, pShift) * 0.1;

@@ -61,6 +61,10 @@ void CALCRELVAR(std::span<const int> eqIndex, std::span<const float> eqCoef, int
                 std::span<const float> matrix, std::span<float> detectFactor, std::span<float> lineEffect,
                 float delta0);
 
+// The polar angle (radians, 0 to 2 pi) of the vector (dy, dh) about a
+// height session's reference point.
+double sessionPolarAngle(double dy, double dh);
+
 // GETQXXH: out[k] = Q(p, indices[k]), 0 where the index is 0.
 void GETQXXH(std::span<const float> matrix, int p, const std::array<int, kAltiSlots>& indices,
              std::array<float, kAltiSlots>& out);

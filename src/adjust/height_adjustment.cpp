@@ -183,6 +183,7 @@ public:
             vR_ = 0.0f;
             modified_ = false;
             if (robust_) robustTreatment();
+            work_.clipThreshold = vR_;
             if (varianceFactor()) break;
             if (preAnalysis_) break;
             update();

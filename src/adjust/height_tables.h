@@ -92,6 +92,10 @@ struct AltimetricWorkArea {
     Text<10> extremeName;
     std::array<float, 4> extremeValues{};
 
+    // The clip threshold vR of the robust treatment of the last pass (0
+    // with the altimetric robust flag off).
+    float clipThreshold = 0.0f;
+
     // The largest unscaled height precision figure over the new height points.
     float maxHeightPrecision = 0.0f;
 

@@ -14,7 +14,8 @@ void gridToGeographic(benchmark::State& state, const char* system, double x, dou
     Text<10> code(system);
     for (auto _ : state) {
         double lat = 0, lon = 0, conv = 0, a = 0, e2 = 0;
-        CNVGRDGEO(code, x, y, lat, lon, conv, a, e2);
+        const GridConversion status = CNVGRDGEO(code, x, y, lat, lon, conv, a, e2);
+        benchmark::DoNotOptimize(status);
         benchmark::DoNotOptimize(lat);
         benchmark::DoNotOptimize(lon);
     }
@@ -35,6 +36,16 @@ void lineReduction(benchmark::State& state) {
     }
 }
 BENCHMARK(lineReduction);
+
+void gridLineReduction(benchmark::State& state) {
+    const Text<10> code("D3");
+    for (auto _ : state) {
+        const LineReduction r = reduceGridLine(55400000000.0, 36000000000.0, 55520000000.0, 36150000000.0, 0.0, code);
+        benchmark::DoNotOptimize(r.reduction);
+        benchmark::DoNotOptimize(r.scale);
+    }
+}
+BENCHMARK(gridLineReduction);
 
 void normalDistribution(benchmark::State& state) {
     float x = -6.5f;

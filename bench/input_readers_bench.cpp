@@ -27,7 +27,7 @@ void BM_FindptHundredThousandPoints(benchmark::State& state) {
     points.setJobDefaults(zelo::capacityLimits().MaxPoints);
     const int n = zelo::capacityLimits().MaxPoints;
     for (int r = 2; r <= n; ++r) points.setKey(r, pointName(r));
-    zelo::runState().pointCount = n;
+    points.setCount(n);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pick(2, n);
     for (auto _ : state) {
@@ -36,6 +36,24 @@ void BM_FindptHundredThousandPoints(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FindptHundredThousandPoints);
+
+// The start of a small job in a table of 100000 rows: the defaults after a
+// job of range(0) points.
+void BM_PointTableDefaultsAfterSmallJob(benchmark::State& state) {
+    zelo::capacityLimits().set();
+    zelo::PointTable points;
+    const int capacity = zelo::capacityLimits().MaxPoints;
+    points.setJobDefaults(capacity);
+    const int used = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int r = 2; r <= used + 1; ++r) points.setKey(r, pointName(r));
+        points.setCount(used + 1);
+        points.setJobDefaults(capacity);
+        benchmark::DoNotOptimize(zelo::FINDPT(points, pointName(2)));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PointTableDefaultsAfterSmallJob)->Arg(5)->Arg(1000)->Arg(99999);
 
 void BM_ReadCoordinateFile(benchmark::State& state) {
     zelo::capacityLimits().set();

@@ -138,9 +138,9 @@ void BM_ReadNetworkAtCapacity(benchmark::State& state) {
         job.openRunFile(f.run);
         job.cards();
         job.measurements();
-        if (runState().observationCount != capacityLimits().MaxObservations ||
-            runState().stationCount != capacityLimits().MaxStations ||
-            runState().pointCount != capacityLimits().MaxPoints) {
+        if (job.observations.count() != capacityLimits().MaxObservations ||
+            job.stations.count() != capacityLimits().MaxStations ||
+            job.points.count() != capacityLimits().MaxPoints) {
             state.SkipWithError("the network did not read whole");
             break;
         }
@@ -163,7 +163,7 @@ void BM_ReadMeasurementFileAtCapacity(benchmark::State& state) {
         state.ResumeTiming();
         job.measurements();
     }
-    if (runState().observationCount != capacityLimits().MaxObservations) state.SkipWithError("not read whole");
+    if (job.observations.count() != capacityLimits().MaxObservations) state.SkipWithError("not read whole");
     state.SetItemsProcessed(state.iterations() * (capacityLimits().MaxObservations + capacityLimits().MaxStations));
     units::close(unitNumbers().runFile);
 }
@@ -209,8 +209,11 @@ void BM_ReadTenEpochs(benchmark::State& state) {
         job.cards();
         state.ResumeTiming();
         job.measurements();
-        if (runState().pointCount != 1 + kPoints * (kEpochs + 1)) {
-            state.SkipWithError(("not every epoch copy was made: " + std::to_string(runState().pointCount) + " " + std::to_string(runState().messageCount) + " " + std::to_string(runState().observationCount)).c_str());
+        if (job.points.count() != 1 + kPoints * (kEpochs + 1)) {
+            state.SkipWithError(("not every epoch copy was made: " + std::to_string(job.points.count()) + " " +
+                                 std::to_string(runState().messageCount) + " " +
+                                 std::to_string(job.observations.count()))
+                                    .c_str());
             break;
         }
     }

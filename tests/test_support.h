@@ -103,8 +103,11 @@ inline std::string zeloProgram() { return std::string(ZELO_BINARY_DIR) + "/bin/z
 
 // Runs the built program in dir with the given arguments and environment
 // changes (an empty value unsets the variable); the keyboard reads input.
+// A run that takes longer than timeoutSeconds (0: no limit) is ended by
+// SIGALRM; its status is then 128 + SIGALRM.
 inline RunResult runZelo(const fs::path& dir, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env = {}, const std::string& input = "") {
+                         const std::map<std::string, std::string>& env = {}, const std::string& input = "",
+                         unsigned timeoutSeconds = 0) {
     RunResult r;
     const fs::path outFile = dir / ".zelo.stdout";
     const fs::path errFile = dir / ".zelo.stderr";
@@ -120,6 +123,7 @@ inline RunResult runZelo(const fs::path& dir, const std::vector<std::string>& ar
         for (const auto& [k, v] : env) {
             if (v.empty()) ::unsetenv(k.c_str()); else ::setenv(k.c_str(), v.c_str(), 1);
         }
+        if (timeoutSeconds > 0) ::alarm(timeoutSeconds);
         std::vector<std::string> all{zeloProgram()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;

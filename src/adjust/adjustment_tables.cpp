@@ -38,6 +38,7 @@ void UnknownTable::allocate(const CapacityLimits& limits) {
     fit(totalHeightCorrection, rows);
     fit(nh, rows);
     fit(nrH, rows);
+    fit(heightMeanError, rows);
 }
 
 void NewPointResults::allocate(const CapacityLimits& limits) {
@@ -55,31 +56,30 @@ void NewPointResults::allocate(const CapacityLimits& limits) {
 }
 
 void ObservationAdjustmentColumns::allocate(const CapacityLimits& limits) {
-    const int rows = limits.MaxObservations;
-    fit(sigmaDefaulted, rows);
-    fit(obsReduction, rows);
-    fit(reducedObs, rows);
-    fit(equationTerm, rows);
-    fit(residual, rows);
-    fit(robustTerm, rows);
-    fit(lastW, rows);
-    fit(sigmaWork, rows);
-    fit(rowFlag, rows);
-    fit(rowCofactor, rows);
-    fit(qvvCopy, rows);
-    fit(detectFactor, rows);
-    fit(candObsRow, rows);
-    fit(candEqRow, rows);
+    columns().allocate(limits.MaxObservations);
     candCount = 0;
+    equationRows = 0;
 }
 
-void StationAdjustmentColumns::allocate(const CapacityLimits& limits) {
-    const int rows = limits.MaxStations;
-    fit(azimuthCorr, rows);
-    fit(localCentroidY, rows);
-    fit(localCentroidX, rows);
-    fit(gridCentroidY, rows);
-    fit(gridCentroidX, rows);
+void StationAdjustmentColumns::allocate(const CapacityLimits& limits) { columns().allocate(limits.MaxStations); }
+
+void SessionMeanErrors::allocate(const CapacityLimits& limits) {
+    for (int k = 1; k <= 4; ++k) gps[static_cast<std::size_t>(k)].allocate(limits.MaxParamNumber);
+    for (int k = 1; k <= 6; ++k) affine[static_cast<std::size_t>(k)].allocate(limits.MaxParamNumber);
+}
+
+void SessionMeanErrors::clear() {
+    for (auto& c : gps) std::fill(c.begin(), c.end(), 0.0f);
+    for (auto& c : affine) std::fill(c.begin(), c.end(), 0.0f);
+}
+
+void ListAPositions::build(std::span<const int> listA, int nPts, int pointRows) {
+    position_.allocate(pointRows < 0 ? 0 : pointRows);
+    const int last = std::min<int>(nPts, static_cast<int>(listA.size()) - 1);
+    for (int k = 1; k <= last; ++k) {
+        const int row = listA[static_cast<std::size_t>(k)];
+        if (row >= 1 && row <= pointRows && position_[row] == 0) position_[row] = k;
+    }
 }
 
 }  // namespace zelo

@@ -6,10 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
+#include <span>
 #include <vector>
 
 #include "adjust/height_tables.h"
 #include "common/run_state.h"
+#include "runtime/column.h"
 
 namespace zelo {
 
@@ -88,6 +91,9 @@ struct UnknownTable {
     std::vector<float> totalHeightCorrection;
     std::vector<float> nh;
     std::vector<int> nrH;
+    // Mean error of each adjusted height for a variance factor of 1 (mm),
+    // left by the altimetric observation listing for the final results.
+    std::vector<float> heightMeanError;
 
     UnknownTable() = default;
     explicit UnknownTable(const CapacityLimits& limits) { allocate(limits); }
@@ -129,32 +135,45 @@ struct NewPointResults {
 
 struct ObservationAdjustmentColumns {
     // By observation row.
-    std::vector<int> sigmaDefaulted;    // -1: aprioriSigma was filled from the defaults
-    std::vector<float> obsReduction;    // 1e-5 gon: reduction of a direction or azimuth
-    std::vector<float> reducedObs;      // observed minus computed (cc or mm)
-    std::vector<float> equationTerm;    // term of the normal equations
-    std::vector<float> residual;        // a.x - equationTerm
-    std::vector<float> robustTerm;      // accumulated robust clip term
-    std::vector<float> lastW;           // last standardised residual of the robust block
-    std::vector<float> sigmaWork;       // copy of aprioriSigma; a-posteriori sigma at the end
+    Column<int> sigmaDefaulted;    // -1: aprioriSigma was filled from the defaults
+    Column<float> obsReduction;    // 1e-5 gon: reduction of a direction or azimuth
+    Column<float> reducedObs;      // observed minus computed (cc or mm)
+    Column<float> equationTerm;    // term of the normal equations
+    Column<float> residual;        // a.x - equationTerm
+    Column<float> robustTerm;      // accumulated robust clip term
+    Column<float> lastW;           // last standardised residual of the robust block
+    Column<float> sigmaWork;       // copy of aprioriSigma; a-posteriori sigma at the end
+    // The equation row the observation gave in the last pass, 0 for none.
+    Column<int> equationRowOf;
 
     // By equation row.
-    std::vector<int> rowFlag;           // obsFlag of the row's observation
-    std::vector<float> rowCofactor;     // q_ll = sigma^2, q_vv after the reliability routine
-    std::vector<float> qvvCopy;         // q_vv kept by the robust block
-    std::vector<float> detectFactor;    // detectability factor; negative: uncontrolled
+    Column<int> rowFlag;           // obsFlag of the row's observation
+    Column<float> rowCofactor;     // q_ll = sigma^2, q_vv after the reliability routine
+    Column<float> qvvCopy;         // q_vv kept by the robust block
+    Column<float> detectFactor;    // detectability factor; negative: uncontrolled
+    // Length of the effect of the row's observation on the coordinate
+    // difference of its two points, per unit of q_ll (1e17 for q_ll = 0).
+    Column<float> lineEffect;
+    Column<int> observationRowOf;  // the observation row of the equation row
 
     // Robust candidate list: observation row and equation row of each
     // candidate, candCount entries.
-    std::vector<int> candObsRow;
-    std::vector<int> candEqRow;
+    Column<int> candObsRow;
+    Column<int> candEqRow;
     int candCount = 0;
+    // Equation rows built by the last pass of the planimetric adjustment.
+    int equationRows = 0;
 
     ObservationAdjustmentColumns() = default;
     explicit ObservationAdjustmentColumns(const CapacityLimits& limits) { allocate(limits); }
 
+    auto columns() {
+        return columnList(sigmaDefaulted, obsReduction, reducedObs, equationTerm, residual, robustTerm, lastW,
+                          sigmaWork, equationRowOf, rowFlag, rowCofactor, qvvCopy, detectFactor, lineEffect,
+                          observationRowOf, candObsRow, candEqRow);
+    }
     void allocate(const CapacityLimits& limits);
-    int capacity() const { return reducedObs.empty() ? 0 : static_cast<int>(reducedObs.size()) - 1; }
+    int capacity() const { return reducedObs.capacity(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -163,19 +182,51 @@ struct ObservationAdjustmentColumns {
 struct StationAdjustmentColumns {
     // Correction of a direction set or azimuth group (1e-5 gon): Laplace term
     // plus meridian convergence.
-    std::vector<int> azimuthCorr;
+    Column<int> azimuthCorr;
     // Mean local and network coordinates (0.1 mm) of the coordinate pairs of
     // a local-coordinate group.
-    std::vector<double> localCentroidY;
-    std::vector<double> localCentroidX;
-    std::vector<double> gridCentroidY;
-    std::vector<double> gridCentroidX;
+    Column<double> localCentroidY;
+    Column<double> localCentroidX;
+    Column<double> gridCentroidY;
+    Column<double> gridCentroidX;
 
     StationAdjustmentColumns() = default;
     explicit StationAdjustmentColumns(const CapacityLimits& limits) { allocate(limits); }
 
+    auto columns() { return columnList(azimuthCorr, localCentroidY, localCentroidX, gridCentroidY, gridCentroidX); }
     void allocate(const CapacityLimits& limits);
-    int capacity() const { return azimuthCorr.empty() ? 0 : static_cast<int>(azimuthCorr.size()) - 1; }
+    int capacity() const { return azimuthCorr.capacity(); }
+};
+
+// ---------------------------------------------------------------------------
+// Mean errors of the GPS-session and affine unknowns, by position within
+// their kind (1..MaxParamNumber): shift y, shift x (mm), rotation (cc),
+// scale (ppm); DY, DX (mm), RotX (cc), EchX (ppm), RotY (cc), EchY (ppm).
+
+struct SessionMeanErrors {
+    std::array<Column<float>, 5> gps;     // by GpsParameterKind 1..4
+    std::array<Column<float>, 7> affine;  // by AffineParameterKind 1..6
+
+    SessionMeanErrors() = default;
+    explicit SessionMeanErrors(const CapacityLimits& limits) { allocate(limits); }
+    void allocate(const CapacityLimits& limits);
+    void clear();
+};
+
+// ---------------------------------------------------------------------------
+// Position of each point row in list A(1..n_pts): the first entry that holds
+// the row, 0 for a fixed point (as a forward search of the list finds it).
+
+class ListAPositions {
+public:
+    // Indexes list entries 1..nPts for point rows 1..pointRows.
+    void build(std::span<const int> listA, int nPts, int pointRows);
+    int operator()(int row) const {
+        return row >= 1 && row < static_cast<int>(position_.size()) ? position_[row] : 0;
+    }
+
+private:
+    Column<int> position_;
 };
 
 // ---------------------------------------------------------------------------
@@ -193,6 +244,14 @@ struct JobResultCells {
     float omegaPlan = 0.0f;
     int passesPlan = 0;
     float maxCoordCorr = 0.0f;
+    float conditionEstimate = 0.0f;  // product of the Frobenius norms of N and N^-1
+    float maxEllipseA = 0.0f;        // largest semi-major axis of the point ellipses (cofactor value)
+    int planUnknowns = 0;            // u of the planimetric adjustment
+    int planObservations = 0;        // n: the equation rows of the last pass
+    // -1 while a message of the robust block or of the stop test is
+    // pending, else 0; shared by both adjustments.
+    int adjStatus = 0;
+    float robustEfficiency = 1.0f;   // changed only by a robust pre-analysis
     // Altimetric figures shown by the final results.
     float m0Alti = 0.0f;
     bool m0AltiValid = false;
@@ -201,11 +260,6 @@ struct JobResultCells {
     float maxHeightCorr = 0.0f;
     float conditionEstimateAlti = 0.0f;  // product of the Frobenius norms of N and N^-1 (heights)
     float elapsedSeconds = 0.0f;
-    int planObservations = 0;        // n: the equation rows of the planimetric adjustment
-    // -1 while a message of the robust block or of the stop test is
-    // pending, else 0; shared by both adjustments.
-    int adjStatus = 0;
-    float robustEfficiency = 1.0f;   // changed only by a robust pre-analysis
 
     void clearPlanimetric() {
         m0Plan = 0.0f;
@@ -213,6 +267,10 @@ struct JobResultCells {
         omegaPlan = 0.0f;
         passesPlan = 0;
         maxCoordCorr = 0.0f;
+        conditionEstimate = 0.0f;
+        maxEllipseA = 0.0f;
+        planUnknowns = 0;
+        planObservations = 0;
     }
     void clearAltimetric() {
         m0Alti = 0.0f;
@@ -232,6 +290,8 @@ struct AdjustmentTables {
     NewPointResults& newPoints;
     ObservationAdjustmentColumns& observationColumns;
     StationAdjustmentColumns& stationColumns;
+    SessionMeanErrors& sessionMeanErrors;
+    ListAPositions& listAPositions;
     JobResultCells& results;
     AltimetricTables& altimetric;
 };

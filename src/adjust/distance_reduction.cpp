@@ -120,7 +120,7 @@ class DistanceReduction {
 public:
     explicit DistanceReduction(const DistanceReductionTables& job)
         : p_(job.points), st_(job.stations), obs_(job.observations), cp_(job.controls),
-          stationCount_(runState().stationCount),
+          stationCount_(job.stations.count()),
           index_(job.stations, job.observations, stationCount_) {
         toEllipsoid_ = cp_.DeflectionMode == 1 || cp_.DeflectionMode == 3;
         fromCoordinates_ = cp_.DistReductionMode > 0;
@@ -308,7 +308,9 @@ private:
                 const double diff = p_.x[stt] - p_.x[ss];
                 p = (sum * sum / 8.0 + diff * diff / 24.0) * invR2_;
             } else {
-                p = reduceGridLine(p_.x[ss], p_.y[ss], p_.x[stt], p_.y[stt], 0.0, cp_.CoordSystem).scale;
+                const LineReduction line = reduceGridLine(p_.x[ss], p_.y[ss], p_.x[stt], p_.y[stt], 0.0, cp_.CoordSystem);
+                raiseLineReductionMessages(line);
+                p = line.scale;
             }
         }
 

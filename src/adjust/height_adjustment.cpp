@@ -169,7 +169,7 @@ public:
         u_ = work_.u;
         size_ = normalMatrixLength(u_);
         nH_ = cp_.HeightUnknownCount;
-        positions_.build(job.lists.listB, nH_, runState().pointCount);
+        positions_.build(job.lists.listB, nH_, job.points.count());
         robust_ = (cp_.RobustHeightOn & 1) != 0;
         preAnalysis_ = cp_.PreAnalysisSwitch == 2 || cp_.PreAnalysisSwitch == 3;
         k_ = cp_.RobustConstHeight;
@@ -344,7 +344,7 @@ private:
         for (int e = 1; e <= cols_.processingLength; ++e) {
             const int i = cols_.processingList[e];
             oc_.sigmaWork[at(i)] = sigma(i);
-            cols_.equationRowOf[i] = 0;
+            oc_.equationRowOf[i] = 0;
             const int set = cols_.stationSet[i];
             const Text<2>& type = st_.typeCode[at(set)];
             const bool gps = typeIs(type, "LH");
@@ -378,8 +378,8 @@ private:
             if (aMat) writeAMatRow(row, l, sg);
             oc_.reducedObs[at(i)] = l;
             oc_.equationTerm[at(i)] = l;
-            cols_.equationRowOf[i] = j;
-            cols_.observationRowOf[j] = i;
+            oc_.equationRowOf[i] = j;
+            oc_.observationRowOf[j] = i;
             if (robust_ && std::fabs(l) > 1000.0f * sg) {
                 ++g_;
                 const double ratio = std::fabs(l) / (sg + 1e-12f);
@@ -410,7 +410,7 @@ private:
         const std::size_t entries = static_cast<std::size_t>(kAltiSlots) * static_cast<std::size_t>(n_);
         std::copy(eq_.eqCoef.begin() + 1, eq_.eqCoef.begin() + 1 + static_cast<std::ptrdiff_t>(entries),
                   eq_.eqCoefCopy.begin() + 1);
-        CALCRELVAR(eq_.eqIndex, eq_.eqCoef, n_, oc_.rowCofactor, matrix_, oc_.detectFactor, cols_.lineEffect,
+        CALCRELVAR(eq_.eqIndex, eq_.eqCoef, n_, oc_.rowCofactor, matrix_, oc_.detectFactor, oc_.lineEffect,
                    cp_.Delta0Height);
     }
 
@@ -492,11 +492,11 @@ private:
             setCandidate(slot, worstObs_, worstEq_);
             fresh_ = true;
             tie_ = 1;
-        } else if (runState().listBLength > 0) {
+        } else if (job_.lists.listBLength > 0) {
             tie_ = 1;
             const std::vector<float>& x = un_.passSolutionCopy;
             for (int j = 1; j <= n_; ++j) {
-                const int i = cols_.observationRowOf[j];
+                const int i = oc_.observationRowOf[j];
                 const double ax = rowTimes(j, x);
                 oc_.residual[at(i)] = static_cast<float>(ax - oc_.reducedObs[at(i)]);
                 oc_.qvvCopy[at(j)] = oc_.rowCofactor[at(j)];
@@ -690,7 +690,7 @@ private:
                 if (j >= 1 && j <= n_) isCandidate[at(j)] = 1;
             }
             for (int j = 1; j <= n_; ++j) {
-                const int i = cols_.observationRowOf[j];
+                const int i = oc_.observationRowOf[j];
                 const float r = redundancy(j, i);
                 const float t = k_ * std::sqrt(r);
                 float phi = 0.0f;
@@ -772,7 +772,7 @@ private:
                 for (int c = 1; c <= u_; ++c)
                     for (int r = 1; r <= c; ++r) packedEntry(matrix_, unknownPosition(r, c)) *= eff;
                 for (int j = 1; j <= n_; ++j) {
-                    const int i = cols_.observationRowOf[j];
+                    const int i = oc_.observationRowOf[j];
                     oc_.sigmaWork[at(i)] = sigma(i) * std::sqrt(eff);
                     oc_.qvvCopy[at(j)] = oc_.sigmaWork[at(i)] * oc_.sigmaWork[at(i)];
                 }
@@ -787,7 +787,7 @@ private:
                 }
                 std::fill(matrix_.begin(), matrix_.begin() + size_, 0.0f);
                 for (int j = 1; j <= n_; ++j) {
-                    const int i = cols_.observationRowOf[j];
+                    const int i = oc_.observationRowOf[j];
                     const float sw = oc_.sigmaWork[at(i)];
                     const float w = 1.0f / (sw * sw + 1e-12f);
                     Row row;
@@ -806,7 +806,7 @@ private:
             const std::size_t entries = static_cast<std::size_t>(kAltiSlots) * static_cast<std::size_t>(n_);
             std::copy(eq_.eqCoefCopy.begin() + 1, eq_.eqCoefCopy.begin() + 1 + static_cast<std::ptrdiff_t>(entries),
                       eq_.eqCoef.begin() + 1);
-            CALCRELVAR(eq_.eqIndex, eq_.eqCoef, n_, oc_.qvvCopy, matrix_, oc_.detectFactor, cols_.lineEffect,
+            CALCRELVAR(eq_.eqIndex, eq_.eqCoef, n_, oc_.qvvCopy, matrix_, oc_.detectFactor, oc_.lineEffect,
                        cp_.Delta0Height);
         }
         for (int kind = 1; kind <= 4; ++kind) {

@@ -68,7 +68,7 @@ void relativeHeightPrecision(const HeightPairResults& in) {
     const int mode = cp.ProgVersion;
     const int nH = cp.HeightUnknownCount;
     HeightPositions positions;
-    positions.build(in.job.lists.listB, nH, runState().pointCount);
+    positions.build(in.job.lists.listB, nH, in.job.points.count());
     cols.sizePairColumns(list.count, -1);
 
     NEWPAGE();
@@ -148,7 +148,7 @@ void relativeHeightRectangles(const HeightPairResults& in) {
     const int u = in.adjustment.altimetric.work.u;
     const int planRows = in.adjustment.results.planObservations;
     HeightPositions positions;
-    positions.build(in.job.lists.listB, nH, runState().pointCount);
+    positions.build(in.job.lists.listB, nH, in.job.points.count());
     cols.sizePairColumns(-1, list.count);
     for (int c = 1; c <= list.count; ++c) {
         cols.card65Effect[c] = 0.0f;

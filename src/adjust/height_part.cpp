@@ -29,7 +29,7 @@ bool WRUNBH(const PointTable& points, const PointLists& lists, int testDimension
         return false;
     const int unit = kHeightCensusUnit;
     const ControlParameters& cp = controlParameters();
-    const int nB = runState().listBLength;
+    const int nB = lists.listBLength;
     const int nH = cp.HeightUnknownCount;
     const fmt::Format& pointForm = fmt::formatCache("(I6,1X,A14)");
     const fmt::Format& numberForm = fmt::formatCache("(I6,1X,I4)");

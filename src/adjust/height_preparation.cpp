@@ -120,7 +120,7 @@ public:
         x1_ = pts_.x[1];
         preAnalysis_ = cp_.PreAnalysisSwitch == 2 || cp_.PreAnalysisSwitch == 3;
 
-        const int rows = runState().observationCount;
+        const int rows = obs_.count();
         for (int i = 1; i <= rows; ++i) {
             cols_.pair[i] = PointPair{};
             cols_.stationSet[i] = 0;
@@ -144,7 +144,7 @@ private:
     // partner and no sigma is the partner; the first such row in row order
     // is taken.
     void pairPartners() {
-        const int sets = runState().stationCount;
+        const int sets = st_.count();
         std::unordered_map<std::int64_t, std::vector<int>> open;  // unpaired "HW" rows without sigma by pair
         std::unordered_map<std::int64_t, std::size_t> taken;     // first still-open entry of each list
         for (int j = 1; j <= sets; ++j) {
@@ -189,7 +189,7 @@ private:
 
     // Pass 2: the processing list, in station-set order.
     void processingList() {
-        const int sets = runState().stationCount;
+        const int sets = st_.count();
         for (int j = 1; j <= sets; ++j) {
             const Text<2>& type = st_.typeCode[static_cast<std::size_t>(j)];
             const int s = st_.stationPoint[static_cast<std::size_t>(j)];
@@ -340,7 +340,7 @@ private:
             skip_ = -1;
             return;
         }
-        if (runState().listBLength == 0) {
+        if (job_.lists.listBLength == 0) {
             const ListingTextTable& texts = listingTexts();
             const bool robust = (cp_.RobustHeightOn & 1) != 0;
             const bool ellipsoidHeights = cp_.DeflectionMode == 2 || cp_.DeflectionMode == 3;
@@ -369,7 +369,7 @@ private:
             std::fill(v.begin() + 1, v.end(), k == 4 ? 1.0 : 0.0);
         }
         if (cp_.HeightSessionCount > 0) {
-            const int sets = runState().stationCount;
+            const int sets = st_.count();
             for (int j = 1; j <= sets; ++j) {
                 cols_.y0[j] = cols_.x0[j] = cols_.h0[j] = 0.0;
                 if (!typeIs(st_.typeCode[static_cast<std::size_t>(j)], "LH")) continue;

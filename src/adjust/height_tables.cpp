@@ -5,8 +5,8 @@
 namespace zelo {
 
 void AltimetricColumns::allocate(const CapacityLimits& limits) {
-    columnList(pair, stationSet, partner, coordDistance, dRed, misclosure, equationRowOf).allocate(limits.MaxObservations);
-    columnList(observationRowOf, lineEffect, processingList).allocate(limits.MaxObservations);
+    columnList(pair, stationSet, partner, coordDistance, dRed, misclosure, processingList)
+        .allocate(limits.MaxObservations);
     processingLength = 0;
     columnList(y0, x0, h0, phiX, phiY, rhoX, rhoY).allocate(limits.MaxStations);
     heightMeanError.allocate(limits.MaxUnknowns);

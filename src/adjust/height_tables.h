@@ -16,7 +16,9 @@
 
 namespace zelo {
 
-// Per observation row, per equation row and per station set.
+// Per observation row and per station set. The height rows' maps between
+// equation rows and observation rows, and their line effects, are the
+// observation columns' (ObservationAdjustmentColumns).
 struct AltimetricColumns {
     // By observation row.
     // "HW" and "DH" rows: (station, target); "HH" and "LH" rows: (0,
@@ -27,13 +29,6 @@ struct AltimetricColumns {
     Column<double> coordDistance;  // 0.1 mm, station to target from the coordinates
     Column<int> dRed;            // reduced height difference, 0.1 mm
     Column<float> misclosure;    // first row of a reciprocal pair: half the sum, mm
-    Column<int> equationRowOf;   // equation row of the observation in the last pass, 0 for none
-
-    // By equation row.
-    Column<int> observationRowOf;  // observation row of the equation row
-    // Effect of the row's observation on the height difference of its points
-    // (or on the height of its single point) per unit of q_ll.
-    Column<float> lineEffect;
 
     // The processing list: observation rows in equation order.
     Column<int> processingList;

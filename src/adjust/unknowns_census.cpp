@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "adjust/unknown_counts.h"
-#include "common/run_state.h"
+#include "common/file_guard.h"
 #include "input/parameter_counts.h"
 #include "input/point_lists.h"
 #include "input/point_table.h"
@@ -67,13 +67,21 @@ private:
 
 bool WRUNBL(const PointTable& points, const PointLists& lists, const SystematicParameters& parameters,
             const ParameterCounts& counts) {
-    if (units::open(kCensusUnit, {"UNBL.txt", units::OpenStatus::Unknown, units::Action::Write}) != 0) return false;
+    // The census is a by-product: a census file that is an input of the run,
+    // or that cannot be created, is message 1051 and the job goes on.
+    const std::string name(kCensusFileName);
+    if (refuseWorkFile(name)) return false;
+    const int status = units::open(kCensusUnit, {name, units::OpenStatus::Unknown, units::Action::Write});
+    if (status != 0) {
+        reportWorkFileNotWritten(name, status);
+        return false;
+    }
     CensusWriter w(kCensusUnit);
     const fmt::Format& pointForm = fmt::formatCache("(2I6,1X,A14)");
     const fmt::Format& numberForm = fmt::formatCache("(I6,1X,I4)");
 
     const int np = counts.pointCount;
-    const int nn = runState().listALength;
+    const int nn = lists.listALength;
     w.heading("A) Neupunkte (y,x)", nn);
     for (int i = 1; i <= nn; ++i)
         w.record(pointForm, {2 * i - 1, 2 * i, points.key(lists.listA[static_cast<std::size_t>(i)])});

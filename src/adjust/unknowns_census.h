@@ -5,6 +5,8 @@
 // stations and parameters.
 #pragma once
 
+#include <string_view>
+
 namespace zelo {
 
 struct PointTable;
@@ -13,9 +15,11 @@ struct SystematicParameters;
 struct ParameterCounts;
 
 inline constexpr int kCensusUnit = 55;
+inline constexpr std::string_view kCensusFileName = "UNBL.txt";
 
 // Writes "UNBL.txt" in the working directory (created or replaced) and
-// closes it. False when the file cannot be created.
+// closes it. False when the file is an input of the run or cannot be
+// created: message 1051, and the run is marked as failed.
 bool WRUNBL(const PointTable& points, const PointLists& lists, const SystematicParameters& parameters,
             const ParameterCounts& counts);
 

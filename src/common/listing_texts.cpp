@@ -1,5 +1,6 @@
 #include "common/listing_texts.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -39,9 +40,15 @@ std::string findHome() {
     return defaultHomeDirectory();
 }
 
-bool loadFailed(int language) {
+// Message 1006, and a line of the program's own that names the file the
+// texts were to come from: the message has no text of its own to say it.
+bool loadFailed(int language, const std::string& path) {
     runState().currentCard = language;
     ERRMSG(1006, 1);
+    const std::string line = " listing texts not found: " + path;
+    PUTLINE(line, static_cast<int>(line.size()));
+    const int listing = unitNumbers().listing;
+    if (listing != 0 && units::isOpen(listing)) units::writeRecord(listing, line);
     return false;
 }
 
@@ -50,6 +57,14 @@ void blankFrom(ListingTextTable& table, int first) {
 }
 
 }  // namespace
+
+void exchangeHeadings(ListingTextTable& texts) {
+    static constexpr std::array<int, 16> kTargets{111, 81,  124, 7,   15,  130, 131, 137,
+                                                  138, 167, 168, 169, 170, 171, 172, 173};
+    for (std::size_t i = 0; i < kTargets.size(); ++i)
+        texts.line(kTargets[i]) = texts.line(193 + static_cast<int>(i));
+    texts.headingsExchanged = true;
+}
 
 bool RDTEXTF(std::span<char> home, int language, int unit, std::string_view version) {
     const std::string_view given(home.data(), home.size());
@@ -60,14 +75,17 @@ bool RDTEXTF(std::span<char> home, int language, int unit, std::string_view vers
     std::string path = trimmedField(given);
     if (path.size() > kHomeLength) path.resize(kHomeLength);
     path += "/TEXT/";
-    if (path.size() > kDirectoryLimit || language < 0 || language > 9) return loadFailed(language);
     const Text<24> versionText(version);
-    path += "TEXT";
-    path += static_cast<char>('0' + language);
-    path += "." + std::string(versionText.sub(3, 4));
+    std::string file = path;
+    file += "TEXT";
+    file += std::to_string(language);
+    file += '.';
+    file += versionText.sub(3, 4);
+    if (path.size() > kDirectoryLimit || language < 0 || language > 9) return loadFailed(language, file);
+    path = file;
 
-    if (!units::fileExists(path)) return loadFailed(language);
-    if (units::open(unit, {path, units::OpenStatus::Old, units::Action::Read}) != 0) return loadFailed(language);
+    if (!units::fileExists(path)) return loadFailed(language, path);
+    if (units::open(unit, {path, units::OpenStatus::Old, units::Action::Read}) != 0) return loadFailed(language, path);
 
     ListingTextTable& table = listingTexts();
     std::string record;
@@ -81,7 +99,7 @@ bool RDTEXTF(std::span<char> home, int language, int unit, std::string_view vers
         Text<133> text;
         if (result == units::ReadResult::Error || !fmt::readRecord("(A8,1X,A)", record, {key, text}).ok()) {
             units::close(unit);
-            return loadFailed(language);
+            return loadFailed(language, path);
         }
         if (key == "$TEXT$") {
             blankFrom(table, i);

@@ -23,6 +23,12 @@ struct ListingTextTable {
 };
 ListingTextTable& listingTexts();
 
+// The variant headings of the French coordinate systems: copies lines 193 to
+// 208, each whole, onto lines 111, 81, 124, 7, 15, 130, 131, 137, 138 and
+// 167 to 173 (in this pairing) and marks the table. Repeating it changes
+// nothing; it lasts until the texts are loaded again.
+void exchangeHeadings(ListingTextTable& texts);
+
 // Loads the listing texts of language number language (0 to 9) from
 // home/TEXT/TEXT<language>.<characters 3 and 4 of version>, read on unit.
 // home is in and out: when blank, it receives the home directory found

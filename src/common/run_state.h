@@ -2,13 +2,9 @@
 // the names of the run's files. Each block is one object for the whole run.
 #pragma once
 
-#include <array>
-
 #include "runtime/text.h"
 
 namespace zelo {
-
-inline constexpr char VersionText[] = "2026.1.0 - WINDOWS/LINUX";
 
 // Thirteen capacities, set once by the main routine before anything else.
 struct CapacityLimits {
@@ -45,27 +41,16 @@ struct MessageContext {
 
 // Counters and switches of the current job, shared by all subsystems.
 struct RunState {
-    // Set by the control-card reader: two coordinates (0.1 mm).
-    double controlCoordY = 0.0;
-    double controlCoordX = 0.0;
     // 10000 / 10^d, d the job's number of decimals (0.1 mm).
     double roundingStep = 0.0;
-    // Working values of the readers, each named by the reader that uses it.
-    std::array<float, 12> readerValues{};
 
-    int pointCount = 0;       // rows in use of the point table
     int currentCard = 0;      // current card number; also the message context number
     int resultsPage = 0;      // page after which the final results are printed
-    int distanceGroupCount = 0;
-    int readerField1 = 0;
-    int readerField2 = 0;
-    int stationCount = 0;     // rows in use of the station table
-    int listALength = 0;
+    int distanceGroupCount = 0;  // groups with distances of an accuracy of their own
     int pageNumber = 0;       // last listing page begun
-    int listBLength = 0;
     int messageCount = 0;     // numbered messages of the current job
+    int finalListFlag = 0;    // 1 while the final listing lists the final coordinates
 
-    int observationCount = 0;  // observation rows in use
     int linesPerPage = 62;     // lines of a listing page (control card 17)
 
     MessageContext context;

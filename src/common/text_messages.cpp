@@ -31,7 +31,9 @@ std::string_view trimmedInsert(std::string_view insert) {
 }
 
 [[noreturn]] void formatError(std::string_view templateText) {
-    const Text<80> line(" " + std::string(templateText));
+    std::string text(" ");
+    text += templateText;
+    const Text<80> line(text);
     PUTLINE(line.view(), TRIMLEN(line.view()));
     std::fputs("INCORRECT FORMAT IN ERRORG\n", stderr);
     throw ProgramStop{kExitFatal};
@@ -108,10 +110,17 @@ void SHOWHEAD(int /*screenUnit*/, std::string_view version, int newPoints, int u
     TERMINIT();
     CLRSCR();
     const std::string_view title = trimmedEntry(190);
-    showHeadLine(std::string(title) + " " + std::string(version));
+    // Built by appending: g++ 12 warns (-Wrestrict) on the inlined moves of
+    // operator+ on temporaries when optimising.
+    std::string head(title);
+    head += ' ';
+    head += version;
+    showHeadLine(head);
     const std::size_t versionLength = static_cast<std::size_t>(TRIMLEN(version));
-    showHeadLine(" " + std::string(std::min(title.size(), kRuleRun), '=') +
-                 std::string(std::min(versionLength, kRuleRun), '='));
+    std::string rule(" ");
+    rule.append(std::min(title.size(), kRuleRun), '=');
+    rule.append(std::min(versionLength, kRuleRun), '=');
+    showHeadLine(rule);
     const std::string_view lead = trimmedEntry(191);
     const int values[] = {newPoints, unknowns, unknowns, stationSets, points, observations};
     for (int i = 0; i < 6; ++i)

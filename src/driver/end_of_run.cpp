@@ -6,6 +6,7 @@
 #include "common/console.h"
 #include "driver/main_routine.h"
 #include "common/run_state.h"
+#include "common/version.h"
 #include "common/words.h"
 #include "common/text_table.h"
 #include "runtime/format.h"

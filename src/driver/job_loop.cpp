@@ -11,6 +11,7 @@
 #include "adjust/plan_adjustment.h"
 #include "adjust/unknown_counts.h"
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "driver/job_steps.h"
 #include "driver/job_tables.h"
 #include "common/listing_texts.h"
@@ -63,7 +64,9 @@ public:
             if (end == JobEnd::LeaveLoop) break;
             if (end == JobEnd::EndRunEarly) return kExitFatal;
         }
-        return kExitNormal;
+        // A refused job or a work file that could not be written: the loop
+        // ran to its end, but the run did not do all it was asked.
+        return fileGuard().runFailed ? kExitFatal : kExitNormal;
     }
 
 private:
@@ -80,6 +83,7 @@ private:
             return JobEnd::EndRunEarly;
         GETELAPS();
         rs.messageCount = 0;
+        fileGuard().jobInputRefused = false;
         MSGTXT(315, 0);
 
         if (!RDCTLCARD(t_.title, t_.parameterGroups, t_.accuracyGroups, t_.points, state.jobStatus))
@@ -104,9 +108,14 @@ private:
         MSGTXT(314, 0);
         RDPTCARD(t_.points, t_.lists, t_.pairs, t_.epochs, t_.stations, t_.observations, t_.accuracyGroups,
                  state.jobStatus);
+        // A job whose coordinate file the run writes (message 1050) reads
+        // nothing more and is skipped; its point cards are passed over.
+        if (fileGuard().jobInputRefused) return JobEnd::Next;
         const MeasurementFileCounts fileCounts =
             RDMESFILE(t_.points, t_.lists, t_.pairs, t_.epochs, t_.stations, t_.observations, t_.lTypes,
                       t_.parameterGroups, t_.accuracyGroups, t_.parameters);
+
+        if (fileGuard().jobInputRefused) return JobEnd::Next;
 
         const auto head = xmlHeadTexts(listingTexts(), t_.title, cp, t_.lists.recordedListALength,
                                        t_.lists.recordedListBLength);
@@ -127,14 +136,14 @@ private:
         r.reciprocalLimit = cp.ReciprocalLimit;
         r.directionAccuracyCount = directionAccuracyCount();
 
-        if (rs.pointCount == 0 || rs.observationCount == 0) {
+        if (t_.points.count() == 0 || t_.observations.count() == 0) {
             ERRMSG(1100, 1);
             return JobEnd::Next;
         }
 
         rs.pageNumber = planSummaryPages(pagePlanCounts());
-        const int nA = rs.listALength;
-        const int nB = rs.listBLength;
+        const int nA = t_.lists.listALength;
+        const int nB = t_.lists.listBLength;
         if (cp.KooListOption > 0 && nA + nB > 0 && cp.PreAnalysisSwitch != 3) {
             rs.resultsPage = 0;
             NEWPAGE();
@@ -143,7 +152,12 @@ private:
                 units::writeRecord(u.listing, text.substr(0, static_cast<std::size_t>(TRIMLEN1(text))));
             }
             XMLAPXO();
-            WRKOOR(CoordinateListInputs{t_.points, t_.lists, cp.ProgVersion, t_.points.OriginHeight, rs.linesPerPage});
+            rs.finalListFlag = 0;
+            CoordinateListInputs list{t_.points, t_.lists, cp.ProgVersion, t_.points.OriginHeight, rs.linesPerPage};
+            list.geographic = cp.Ellipsoidal != kFlagOff;
+            list.newPointCount = parameterCounts().pointCount;
+            list.heightUnknownCount = cp.HeightUnknownCount;
+            WRKOOR(list);
             XMLAPXC();
         }
         const PageReservation reserved = reserveResultPages(rs.pageNumber, rs.linesPerPage,
@@ -161,9 +175,11 @@ private:
         const ReaderTables job = t_.readerTables();
         const AdjustmentTables adjustment = t_.adjustmentTables();
         const RunFileNames& names = runFileNames();
-        WRRESUL(FinalResultsInputs{job, adjustment, t_.points.y[1], t_.points.x[1], r.elapsedSeconds,
+        FinalResultsInputs results{job, adjustment, t_.points.y[1], t_.points.x[1], r.elapsedSeconds,
                                    r.directionAccuracyCount, Text<4>(), cp.DistNameDefault, cp.KooListText,
-                                   names.coordinateFile, names.measurementFile});
+                                   names.coordinateFile, names.measurementFile};
+        results.toleranceFlags = &t_.toleranceFlags;
+        WRRESUL(results);
         WRFINAL(job, adjustment);
         return JobEnd::Next;
     }
@@ -219,12 +235,20 @@ private:
         }
         if (g == 1 || g == 3)
             writeGraphicsHeader(u.graphics, GraphicsPart::Planimetric, t_.title, listingTexts(), date_, cp,
-                                runState().listBLength == 0);
+                                t_.lists.listBLength == 0);
         WRUNBL(t_.points, t_.lists, t_.parameters, parameterCounts());
         MSGTXT(319, 0);
         const ReaderTables job = t_.readerTables();
         const AdjustmentTables adjustment = t_.adjustmentTables();
-        ADJPLAN(job, adjustment, normalMatrixStore(), matrixStart_);
+        const RunState& rs = runState();
+        NormalMatrixStore& store = normalMatrixStore();
+        const std::span<float> matrix(store.base() + matrixStart_, static_cast<std::size_t>(matrixSize_));
+        ADJPLAN(PlanAdjustmentTables{t_.points, t_.stations, t_.observations, t_.accuracyGroups, t_.parameters,
+                                     t_.lists, t_.pairs, parameterCounts(), t_.equations, t_.unknowns, t_.newPoints,
+                                     t_.observationColumns, t_.stationColumns, t_.sessionMeanErrors,
+                                     t_.listAPositions, t_.results, matrix},
+                PlanAdjustmentValues{t_.stations.count(), t_.lists.listALength, t_.points.count(), rs.roundingStep,
+                                     runFileForm().value});
         MSGTXT(318, 0);
         WRABRPL(job, adjustment);
         if (g == 1 || g == 3) {

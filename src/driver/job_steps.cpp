@@ -8,6 +8,7 @@
 #include "adjust/normal_matrix.h"
 #include "driver/run_files.h"
 #include "common/run_state.h"
+#include "common/version.h"
 #include "common/text_messages.h"
 #include "common/words.h"
 #include "input/control_cards.h"
@@ -47,8 +48,13 @@ bool copyHeaderText(const std::string& path) {
             break;
         }
         // Each line without its trailing blanks; an empty line as one blank.
+        // A line that cannot be written ends the copy like a read error; the
+        // job goes on.
         const Text<133> line(record);
-        units::writeRecord(u.listing, line.sub(1, static_cast<std::size_t>(TRIMLEN1(line.view()))));
+        if (units::tryWriteRecord(u.listing, line.sub(1, static_cast<std::size_t>(TRIMLEN1(line.view())))) != 0) {
+            MSGTXT(321, 0);
+            break;
+        }
     }
     units::close(u.headerText, units::CloseStatus::Keep);
     return true;
@@ -76,7 +82,7 @@ bool loadJobListingTexts(std::span<char> home, int listingLanguage, int& loadedL
     loadedLanguage = -1;
     rememberLoadedListingTexts();
     listingTexts().headingsExchanged = false;
-    if (exchanged) exchangeHeadings(coordSystem);
+    if (exchanged && hasVariantHeadings(coordSystem)) exchangeHeadings(listingTexts());
     return true;
 }
 

@@ -18,7 +18,9 @@ void JobTables::allocate(const CapacityLimits& limits) {
     newPoints.allocate(limits);
     observationColumns.allocate(limits);
     stationColumns.allocate(limits);
+    sessionMeanErrors.allocate(limits);
     results = JobResultCells{};
+    toleranceFlags.allocate(lists.listACapacity(), lists.listBCapacity());
     altimetric.allocate(limits);
 }
 

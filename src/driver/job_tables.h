@@ -4,6 +4,7 @@
 
 #include "adjust/adjustment_tables.h"
 #include "input/reader_tables.h"
+#include "listing/tolerance_tables.h"
 
 namespace zelo {
 
@@ -24,7 +25,11 @@ struct JobTables {
     NewPointResults newPoints;
     ObservationAdjustmentColumns observationColumns;
     StationAdjustmentColumns stationColumns;
+    SessionMeanErrors sessionMeanErrors;
+    ListAPositions listAPositions;
     JobResultCells results;
+    // The tolerance classification of the job's points by list position.
+    ToleranceFlags toleranceFlags;
     AltimetricTables altimetric;
 
     // The tables as the readers fill them and as the adjustments fill them,
@@ -34,7 +39,8 @@ struct JobTables {
                 stations, observations, lTypes, parameters};
     }
     AdjustmentTables adjustmentTables() {
-        return {equations, unknowns, newPoints, observationColumns, stationColumns, results, altimetric};
+        return {equations, unknowns, newPoints, observationColumns, stationColumns, sessionMeanErrors, listAPositions,
+                results, altimetric};
     }
 
     // Allocates every table to the capacity limits.

@@ -1,10 +1,14 @@
 #include "driver/mainprog.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "driver/end_of_run.h"
 #include "driver/job_loop.h"
 #include "common/listing_texts.h"
@@ -18,6 +22,7 @@
 #include "options/option_store.h"
 #include "common/terminal.h"
 #include "common/run_state.h"
+#include "common/version.h"
 #include "common/words.h"
 #include "listing/tolerance_tables.h"
 #include "runtime/format.h"
@@ -77,25 +82,12 @@ std::string fileName(const Text<512>& field) {
     return std::string(field.view().substr(0, static_cast<std::size_t>(TRIMLEN(field.view()))));
 }
 
-// The coordinate and measurement files that the IF lines of the run file
-// name (an IF line may head every job).
-std::vector<std::string> inputsOfRunFile(const std::string& runFile) {
-    std::vector<std::string> inputs;
-    const int unit = unitNumbers().runFile;
-    if (units::open(unit, {runFile, units::OpenStatus::Old, units::Action::Read}) != 0) return inputs;
-    std::string record;
-    while (units::readRecord(unit, record) == units::ReadResult::Ok) {
-        cleanUserRecord(record);
-        if (record.compare(0, 2, "IF") != 0) continue;
-        for (int w = 1; w <= 2; ++w) {
-            Text<512> name;
-            CPYWORDS(name, 1, 512, record, 3, w);
-            if (!name.blank()) inputs.push_back(fileName(name));
-        }
-    }
-    units::close(unit, units::CloseStatus::Keep);
-    return inputs;
-}
+// The spare unit on which the IF lines of the run file are looked through.
+constexpr int kRunFileScanUnit = 29;
+
+// The local option file of the option store ("zelo11.OPT", or the one that
+// FILENAME names).
+std::string optionFileName() { return localOptionFileName("zelo11"); }
 
 void openLogFile(CommandLineState& cl) {
     RunFileNames& names = runFileNames();
@@ -107,16 +99,25 @@ void openLogFile(CommandLineState& cl) {
     const int runPos = cl.smallFPos != 0 ? cl.smallFPos : cl.bigFPos;
     if (runPos != 0 && !log.empty()) {
         const std::string run = fileName(wordBehind(cl.commandLine.view(), runPos));
-        if (units::sameFile(log, run)) {
+        if (sameFileName(log, run)) {
             unitNumbers().log = unitNumbers().screen;
             commandLineError(" **** Error: -l argument: log file is the dat-file: " + log);
         }
-        for (const std::string& input : inputsOfRunFile(run)) {
-            if (units::sameFile(log, input)) {
+        for (const std::string& input : inputsOfRunFile(run, kRunFileScanUnit)) {
+            if (sameFileName(log, input)) {
                 unitNumbers().log = unitNumbers().screen;
                 commandLineError(" **** Error: -l argument: log file is an input of the run: " + log);
             }
         }
+    }
+    // Nor may the log take the place of a work file that the run writes or
+    // reads in the working folder.
+    std::vector<std::string> workFiles(std::begin(kWorkFileNames), std::end(kWorkFileNames));
+    workFiles.emplace_back(kMatrixFileName);
+    workFiles.push_back(optionFileName());
+    if (!log.empty() && sameFileAsAny(log, workFiles)) {
+        unitNumbers().log = unitNumbers().screen;
+        commandLineError(" **** Error: -l argument: log file is a work file of the run: " + log);
     }
     if (log.empty() || units::open(kLogUnit, {log, units::OpenStatus::Unknown, units::Action::Write}) != 0) {
         unitNumbers().log = unitNumbers().screen;
@@ -159,6 +160,14 @@ bool startRun(CommandLineState& cl) {
     state.defOptDir = defaultOptionDirectory(state.homeDir.view(), state.pathSep);
 
     TERMINIT();
+    // The inputs of the run are known before the option store starts, so
+    // that the store keeps off them.
+    FileGuard& guard = fileGuard();
+    const std::string runFile = fileName(runFileNames().runFile);
+    guard.inputs = inputsOfRunFile(runFile, kRunFileScanUnit);
+    guard.inputs.insert(guard.inputs.begin(), runFile);
+    guard.inputs = distinctNames(std::move(guard.inputs));
+    guard.optionFile = optionFileName();
     int optionFileFlag = 0;
     INIOPT(VersionText, state.defOptDir.trimmed(), "zelo11", 0, 0, optionFileFlag);
     // The language words of the command line are stored as the option; the
@@ -261,23 +270,74 @@ int RUNMAIN() {
     return status;
 }
 
+namespace {
+
+// The line of a run that stops on a failure that no routine handles: on the
+// screen or in the log, else, when that is the unit that failed, on the
+// error output.
+void showFatalLine(std::string_view reason) noexcept {
+    try {
+        std::string line = " **** Fatal error: ";
+        line += reason;
+        try {
+            PUTLINE(line, static_cast<int>(line.size()));
+            return;
+        } catch (...) {
+        }
+        line += '\n';
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+    } catch (...) {
+        std::fputs(" **** Fatal error\n", stderr);
+    }
+}
+
+}  // namespace
+
+int runProgramUnit(const std::function<int()>& body) {
+    int status = kExitNormal;
+    std::string failure;  // what stopped the run without a routine handling it
+    try {
+        status = body();
+        units::flushAll();
+        units::closeAll();
+        return status;
+    } catch (const ProgramStop& stop) {
+        status = stop.status;
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    } catch (const std::exception& error) {
+        // Among them units::WriteFailure: a record that cannot be written.
+        failure = error.what();
+    } catch (...) {
+        failure = "an unexpected exception";
+    }
+    // Whatever stopped the run: its line first, while the log is still open,
+    // then the files as on a fatal stop. The XML result file keeps the lines
+    // it has written, without end tags; every other file is flushed and kept
+    // as it stands.
+    if (!failure.empty()) {
+        showFatalLine(failure);
+        status = kExitFatal;
+    }
+    xml::closeFileAsItStands();
+    const std::string unclosed = units::closeAllAsTheyStand();
+    if (!unclosed.empty()) {
+        showFatalLine(unclosed);
+        status = kExitFatal;
+    }
+    return status;
+}
+
 int MAINPROG(int argc, char** argv) {
     setCommandLine(argc, argv);
-    int status = kExitNormal;
-    try {
-        status = RUNMAIN();
+    return runProgramUnit([] {
+        const int status = RUNMAIN();
         // The closing lines, the end of the log and the XML result file with
         // every end tag it still lacks.
         closeProgramUnit();
-    } catch (const ProgramStop& stop) {
-        status = stop.status;
-        // A fatal stop leaves the XML result file as far as its lines were
-        // written: no end tags.
-        xml::closeFileAsItStands();
-    }
-    units::flushAll();
-    units::closeAll();
-    return status;
+        return status;
+    });
 }
 
 }  // namespace zelo

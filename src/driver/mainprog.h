@@ -1,6 +1,8 @@
 // The program unit and the main routine.
 #pragma once
 
+#include <functional>
+
 #include "common/run_state.h"
 #include "runtime/text.h"
 
@@ -25,9 +27,18 @@ CommandLineState& commandLineState();
 // run ended early.
 int RUNMAIN();
 
+// Runs the program unit's body and ends it: after a normal end every file is
+// flushed and closed; a ProgramStop gives its status; any other exception
+// (a record that cannot be written, memory, anything) is the last resort: a
+// fatal line " **** Fatal error: " with what happened, status 2. After a
+// stop of either kind the XML result file keeps its written lines without
+// end tags and every other file is flushed and kept as it stands; a file
+// that cannot be closed then adds its own fatal line and gives status 2.
+int runProgramUnit(const std::function<int()>& body);
+
 // The program's entry: takes the command line, runs the main routine and
-// the closing of the program unit; returns the exit status. Only here is
-// ProgramStop caught.
+// the closing of the program unit through runProgramUnit; returns the exit
+// status. Only here is ProgramStop caught.
 int MAINPROG(int argc, char** argv);
 
 }  // namespace zelo

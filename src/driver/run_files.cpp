@@ -1,9 +1,15 @@
 #include "driver/run_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "driver/main_routine.h"
 #include "common/run_state.h"
 #include "common/sysserv.h"
@@ -24,17 +30,6 @@ constexpr int kRefusedStatus = -1;
 
 std::string trimmedName(std::string_view field) {
     return std::string(field.substr(0, static_cast<std::size_t>(TRIMLEN(field))));
-}
-
-// True when a and b name the same file: the same device and inode when both
-// exist, else the same path once made absolute and normal.
-bool sameFileName(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    if (units::fileExists(a) && units::fileExists(b)) return units::sameFile(a, b);
-    std::error_code ea, eb;
-    const auto pa = std::filesystem::weakly_canonical(a, ea);
-    const auto pb = std::filesystem::weakly_canonical(b, eb);
-    return !ea && !eb && pa == pb;
 }
 
 void showOpenError(int status, std::string_view name) { PUTLINE(openErrorLine(status, name, 160), 79); }
@@ -78,7 +73,55 @@ int openOld(int unit, const std::string& name) {
     return units::open(unit, {name, units::OpenStatus::Old, units::Action::Read});
 }
 
+// Whether a file of that name can be created or replaced for writing,
+// without creating or changing it: 0, else the error status of the open
+// that would fail. A FIFO is refused: its open would wait for a reader.
+int creatable(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        if (S_ISFIFO(st.st_mode)) return EINVAL;
+        return ::access(name.c_str(), W_OK) == 0 ? 0 : errno;
+    }
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno != 0 ? errno : EIO;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return 0;
+}
+
+// The line that ends a run whose file `name`, written without a prompt, is
+// the run's file `other`.
+void showClash(std::string_view name, std::string_view other) {
+    const std::string line = " **** Error: " + std::string(name) + " would overwrite " + std::string(other) +
+                             ": the run ends before it writes a file.";
+    PUTLINE(line, static_cast<int>(line.size()));
+}
+
+// The spare unit on which the IF lines of the run file are looked through.
+constexpr int kRunFileScanUnit = 29;
+
 }  // namespace
+
+std::vector<std::string> inputsOfRunFile(const std::string& runFile, int unit) {
+    std::vector<std::string> inputs;
+    if (units::open(unit, {runFile, units::OpenStatus::Old, units::Action::Read}) != 0) return inputs;
+    std::string record;
+    for (;;) {
+        const units::ReadResult r = units::readRecord(unit, record);
+        if (r == units::ReadResult::End) break;
+        if (r == units::ReadResult::Error) continue;
+        cleanUserRecord(record);
+        if (record.compare(0, 2, "IF") != 0) continue;
+        for (int w = 1; w <= 2; ++w) {
+            Text<512> name;
+            CPYWORDS(name, 1, 512, record, 3, w);
+            if (!name.blank()) inputs.push_back(trimmedName(name.view()));
+        }
+    }
+    units::close(unit, units::CloseStatus::Keep);
+    return inputs;
+}
 
 std::string openErrorLine(int status, std::string_view name, std::size_t length) {
     std::string line = " IOSTAT=" + fmt::writeRecord("(I6)", {status});
@@ -177,16 +220,36 @@ FileSetResult OPENFILES(const UnitNumbers& u, RunFileNames& names) {
     }
     const bool ofLine = line.sub(1, 2) == "OF";
 
-    // No output may be opened on a file of the run's input, nor on the log
-    // or another output of the set: that would destroy the input or mix two
-    // outputs.
-    std::vector<std::string> taken{runName, trimmedName(names.coordinateFile.view()),
-                                   trimmedName(names.measurementFile.view()), trimmedName(names.logFile.view())};
+    // No output may be opened on an input of the run (the run file and every
+    // file that an IF line of any job names), on the log, on another output
+    // of the set, or on a work file of fixed name: that would destroy the
+    // input or lose an output.
+    FileGuard& guard = fileGuard();
+    guard.inputs = inputsOfRunFile(runName, kRunFileScanUnit);
+    guard.inputs.insert(guard.inputs.begin(), runName);
+    for (const Text<512>* input : {&names.coordinateFile, &names.measurementFile}) {
+        const std::string name = trimmedName(input->view());
+        if (!name.empty()) guard.inputs.push_back(name);
+    }
+    guard.inputs = distinctNames(std::move(guard.inputs));
+    guard.outputs.clear();
+    guard.workFiles.assign(std::begin(kWorkFileNames), std::end(kWorkFileNames));
+    if (!guard.optionFile.empty()) guard.workFiles.push_back(guard.optionFile);
+    const std::string logName = trimmedName(names.logFile.view());
+    if (!logName.empty()) guard.outputs.push_back(logName);
+    const std::string matrixName(kMatrixFileName);
     auto collides = [&](const std::string& name) {
-        for (const std::string& t : taken)
-            if (sameFileName(name, t)) return true;
-        return false;
+        return sameFileAsAny(name, guard.inputs) || sameFileAsAny(name, guard.outputs) ||
+               sameFileAsAny(name, guard.workFiles) || sameFileName(name, matrixName);
     };
+
+    // The matrix file has no prompt: on an input of the run it ends the run
+    // before any output is opened.
+    const std::string matrixClash = readByRun(matrixName);
+    if (!matrixClash.empty() || sameFileName(matrixName, logName)) {
+        showClash(matrixName, matrixClash.empty() ? logName : matrixClash);
+        return FileSetResult::Clash;
+    }
 
     struct Output {
         Text<512>* name;
@@ -213,15 +276,26 @@ FileSetResult OPENFILES(const UnitNumbers& u, RunFileNames& names) {
                 }
             }
             const std::string name = trimmedName(out.name->view());
+            const std::string xmlName = name + "x";
             int status = kRefusedStatus;
-            const bool refused = collides(name) || (w == 1 && collides(name + "x"));
-            if (!refused) status = units::open(out.unit, {name, units::OpenStatus::Unknown, units::Action::Write});
+            std::string shown = name;
+            if (!collides(name) && !(w == 1 && collides(xmlName))) {
+                // The XML result file follows the listing's name: a listing
+                // whose XML file cannot be created is refused with it.
+                status = creatable(name);
+                if (status == 0 && w == 1) {
+                    status = creatable(xmlName);
+                    if (status != 0) shown = xmlName;
+                }
+                if (status == 0)
+                    status = units::open(out.unit, {name, units::OpenStatus::Unknown, units::Action::Write});
+            }
             if (status == 0) {
-                taken.push_back(name);
-                if (w == 1) taken.push_back(name + "x");
+                guard.outputs.push_back(name);
+                if (w == 1) guard.outputs.push_back(xmlName);
                 break;
             }
-            showOpenError(status, name);
+            showOpenError(status, shown);
             failed = true;
         }
     }
@@ -232,12 +306,9 @@ FileSetResult OPENFILES(const UnitNumbers& u, RunFileNames& names) {
 
     XMLOPEN(trimmedName(names.listing.view()) + "x");
 
-    const std::string matrixName = "A_MAT";
-    if (collides(matrixName)) {
-        showOpenError(kRefusedStatus, matrixName);
-        return FileSetResult::InputMissing;
-    }
-    units::open(u.matrix, {matrixName, units::OpenStatus::Unknown, units::Action::Write});
+    guard.outputs.push_back(matrixName);
+    const int matrixStatus = units::open(u.matrix, {matrixName, units::OpenStatus::Unknown, units::Action::Write});
+    if (matrixStatus != 0) reportWorkFileNotWritten(matrixName, matrixStatus);
     return FileSetResult::Opened;
 }
 

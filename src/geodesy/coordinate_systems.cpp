@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "common/listing_texts.h"
 #include "common/messages.h"
 
 namespace zelo {
@@ -177,16 +176,6 @@ void applyUtm(Text<10>& code, double& north, double& west, double& south, double
     type = kTransverseMercator;
 }
 
-// The French systems print variants of some headings: lines 193..208 of the
-// listing texts replace these lines, in this order.
-constexpr std::array<int, 16> kFrenchHeadingTargets{111, 81,  124, 7,   15,  130, 131, 137,
-                                                    138, 167, 168, 169, 170, 171, 172, 173};
-
-bool usesFrenchHeadings(const Text<10>& code) {
-    return code == "F1" || code == "F2" || code == "F2E" || code == "F3" || code == "F4" ||
-           code == "RGF93" || code.sub(1, 2) == "CC";
-}
-
 }  // namespace
 
 ProjectionParams& projectionParams() {
@@ -219,16 +208,30 @@ void SETKOOSYS(Text<10>& code, double& north, double& west, double& south, doubl
 
     ProjectionParams& p = projectionParams();
     p.ep2 = p.e2 / (1.0 - p.e2);
-
-    exchangeHeadings(code);
 }
 
-void exchangeHeadings(const Text<10>& code) {
-    if (!usesFrenchHeadings(code)) return;
-    ListingTextTable& texts = listingTexts();
-    for (std::size_t i = 0; i < kFrenchHeadingTargets.size(); ++i)
-        texts.line(kFrenchHeadingTargets[i]) = texts.line(193 + static_cast<int>(i));
-    texts.headingsExchanged = true;
+bool hasVariantHeadings(const Text<10>& code) {
+    return code == "F1" || code == "F2" || code == "F2E" || code == "F3" || code == "F4" ||
+           code == "RGF93" || code.sub(1, 2) == "CC";
+}
+
+bool systemFalseOrigin(const Text<10>& code, double& easting, double& northing) {
+    auto fromRow = [&](const SystemRow& row) {
+        // Type 3 rows hold (easting, northing), the others (northing, easting).
+        easting = row.type == kLambertOneParallel ? row.origin1 : row.origin2;
+        northing = row.type == kLambertOneParallel ? row.origin2 : row.origin1;
+        return true;
+    };
+    for (const SystemRow& row : kLeadingRows)
+        if (code == row.code) return fromRow(row);
+    if (code.sub(1, 3) == "UTM") {
+        easting = 500000.0;
+        northing = code.col(6) == 'S' ? 10000000.0 : 0.0;
+        return true;
+    }
+    for (const SystemRow& row : kTrailingRows)
+        if (code == row.code) return fromRow(row);
+    return false;
 }
 
 void GETELLPAR(Text<10>& code, double& a, double& e2) {

@@ -39,9 +39,8 @@ ProjectionParams& projectionParams();
 // (north, west, south, east in dd.mm, east longitudes positive) and its
 // projection type. A UTM code with an unreadable zone or one outside 1..60
 // raises message 444 and is rewritten to "UTM32". A code not in the table
-// changes only e'2 and leaves the outputs as the caller had them. The French
-// systems (F1, F2, F2E, F3, F4, RGF93 and every code beginning "CC") swap
-// their variant headings into the listing-text table.
+// changes only e'2 and leaves the outputs as the caller had them. The
+// listing texts are not touched: see hasVariantHeadings.
 void SETKOOSYS(Text<10>& code, double& north, double& west, double& south, double& east,
                int& type);
 
@@ -49,9 +48,18 @@ void SETKOOSYS(Text<10>& code, double& north, double& west, double& south, doubl
 // the code as a side effect.
 void GETELLPAR(Text<10>& code, double& a, double& e2);
 
-// The French systems (F1, F2, F2E, F3, F4, RGF93, CC..) print variants of
-// some listing headings: copies listing-text lines 193 to 208 onto the
-// lines they replace. Other codes leave the texts alone.
-void exchangeHeadings(const Text<10>& code);
+// The false easting and northing (metres) of a code's row of the table,
+// without touching ProjectionParams; false for a code without a row (such
+// as "LOC"). A UTM code whose zone cannot be read counts as UTM32.
+bool systemFalseOrigin(const Text<10>& code, double& easting, double& northing);
+
+// The French systems (F1, F2, F2E, F3, F4, RGF93 and every code beginning
+// "CC", known or not) print variants of some listing headings. The job
+// exchanges them (exchangeHeadings of the listing texts) when card 17 looks
+// its code up (GETELLPAR), and again after each load of the listing texts.
+// Every later lookup in the job is of the same code on the same texts and
+// would repeat the exchange without changing a line, so the conversions
+// (CNVGRDGEO, reduceGridLine) need not take it.
+bool hasVariantHeadings(const Text<10>& code);
 
 }  // namespace zelo

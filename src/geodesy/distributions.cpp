@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geodesy/angles.h"
+
 namespace zelo {
 
 namespace {
@@ -171,7 +173,7 @@ void CHISQDIST(float x, int n, float& f, int& status) {
     double evenSum = std::exp(-halfX);
     double evenLogTerm = -halfX + std::log(halfX);
     double oddSum = std::erfc(root / std::sqrt(2.0));  // 2 (1 - Phi(sqrt x))
-    double oddLogTerm = -halfX + 0.5 * std::log(2.0 * xd / 3.141592653589793);
+    double oddLogTerm = -halfX + 0.5 * std::log(2.0 * xd / kPi);
     for (int r = 3; r <= n; ++r) {
         if (r % 2 == 0) {
             evenSum += std::exp(evenLogTerm);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geodesy/angles.h"
 #include "geodesy/projections.h"
 #include "common/messages.h"
 #include "common/run_state.h"
@@ -10,7 +11,6 @@ namespace zelo {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kFullCircle = 40000000.0;
 
 void planeLine(double y1, double x1, double y2, double x2, double& bearing, double& distance) {
@@ -24,9 +24,11 @@ void planeLine(double y1, double x1, double y2, double x2, double& bearing, doub
 }
 
 // Normal-section chord between the two points, with series corrections to
-// the length and azimuth of the line on the ellipsoid.
-void ellipsoidalLine(double lambda1, double phi1, double lambda2, double phi2, double h,
-                     double& bearing, double& distance, double a, double e2) {
+// the length and azimuth of the line on the ellipsoid. Returns the misfit of
+// the forward and reverse azimuths in tenths of a radian (0 when they are
+// within 0.05 rad of opposite).
+int ellipsoidalLine(double lambda1, double phi1, double lambda2, double phi2, double h,
+                    double& bearing, double& distance, double a, double e2) {
     const double sin1 = std::sin(phi1), cos1 = std::cos(phi1);
     const double sin2 = std::sin(phi2), cos2 = std::cos(phi2);
     const double w1 = std::sqrt(1.0 - e2 * sin1 * sin1);
@@ -49,10 +51,6 @@ void ellipsoidalLine(double lambda1, double phi1, double lambda2, double phi2, d
     const double reverse = std::atan2(-cosDl * y2 - sinDl * dX,
                                       sin2 * cosDl * dX - sin2 * sinDl * y2 - cos2 * dZ);
     const int misfit = static_cast<int>(std::lround(10.0 * std::fabs(std::fabs(forward - reverse) - kPi)));
-    if (misfit > 0) {
-        runState().currentCard = misfit;
-        ERRMSG(1009, 1);
-    }
 
     const double cx = n2 * cos2 * cosDl - rho1;
     const double cy = n2 * cos2 * sinDl;
@@ -67,6 +65,15 @@ void ellipsoidalLine(double lambda1, double phi1, double lambda2, double phi2, d
                                          (r1 * r1 * (1.0 - e2));
     bearing = kLineRho * azimuth;
     if (bearing < 0.0) bearing += kFullCircle;
+    return misfit;
+}
+
+// Message 1009 with the misfit as the run state's message value.
+void raiseAzimuthMisfit(int misfit) {
+    if (misfit > 0) {
+        runState().currentCard = misfit;
+        ERRMSG(1009, 1);
+    }
 }
 
 }  // namespace
@@ -74,32 +81,31 @@ void ellipsoidalLine(double lambda1, double phi1, double lambda2, double phi2, d
 void CALCDISAZ(double a1, double b1, double a2, double b2, double h, double& bearing,
                double& distance, double a, double e2, int mode) {
     if (mode & 1)
-        ellipsoidalLine(a1, b1, a2, b2, h, bearing, distance, a, e2);
+        raiseAzimuthMisfit(ellipsoidalLine(a1, b1, a2, b2, h, bearing, distance, a, e2));
     else
         planeLine(a1, b1, a2, b2, bearing, distance);
 }
 
 LineReduction reduceGridLine(double x1, double y1, double x2, double y2, double h, const Text<10>& code) {
-    constexpr double kRadPerDeg = 0.017453292519943295;
     Text<10> system = code;
 
+    LineReduction r;
     double phi1 = 0.0, lambda1 = 0.0, gamma1 = 0.0, a = 0.0, e2 = 0.0;
-    CNVGRDGEO(system, x1 * 1e-4, y1 * 1e-4, phi1, lambda1, gamma1, a, e2);
+    r.firstEnd = CNVGRDGEO(system, x1 * 1e-4, y1 * 1e-4, phi1, lambda1, gamma1, a, e2);
     phi1 *= kRadPerDeg;
     lambda1 *= kRadPerDeg;
     gamma1 *= 400.0 / 360.0;
 
     double phi2 = 0.0, lambda2 = 0.0, gamma2 = 0.0;
-    CNVGRDGEO(system, x2 * 1e-4, y2 * 1e-4, phi2, lambda2, gamma2, a, e2);
+    r.secondEnd = CNVGRDGEO(system, x2 * 1e-4, y2 * 1e-4, phi2, lambda2, gamma2, a, e2);
     phi2 *= kRadPerDeg;
     lambda2 *= kRadPerDeg;
 
     double azimuth = 0.0, ellipsoidLength = 0.0;
-    CALCDISAZ(lambda1, phi1, lambda2, phi2, h, azimuth, ellipsoidLength, a, e2, -1);
+    r.azimuthMisfit = ellipsoidalLine(lambda1, phi1, lambda2, phi2, h, azimuth, ellipsoidLength, a, e2);
     double gridBearing = 0.0, gridLength = 0.0;
-    CALCDISAZ(y1, x1, y2, x2, h, gridBearing, gridLength, a, e2, 0);
+    planeLine(y1, x1, y2, x2, gridBearing, gridLength);
 
-    LineReduction r;
     r.reduction = gridBearing * 1e-5 + gamma1 - azimuth * 1e-5;
     if (r.reduction > 300.0) r.reduction -= 400.0;
     if (r.reduction < -300.0) r.reduction += 400.0;
@@ -107,9 +113,16 @@ LineReduction reduceGridLine(double x1, double y1, double x2, double y2, double 
     return r;
 }
 
+void raiseLineReductionMessages(const LineReduction& r) {
+    if (r.firstEnd != GridConversion::Converged) ERRMSG(kGridToGeographicNoConvergence, 13);
+    if (r.secondEnd != GridConversion::Converged) ERRMSG(kGridToGeographicNoConvergence, 13);
+    raiseAzimuthMisfit(r.azimuthMisfit);
+}
+
 void REDLINPRJ(double x1, double y1, double& x2, double& y2, double h, int& mode,
                double& reduction, Text<10>& code, float& scale) {
     const LineReduction r = reduceGridLine(x1, y1, x2, y2, h, code);
+    raiseLineReductionMessages(r);
     // The second point's coordinates are handed back in metres.
     x2 *= 1e-4;
     y2 *= 1e-4;

@@ -6,6 +6,7 @@
 // bearings and azimuths in 1e-5 gon, clockwise from north.
 #pragma once
 
+#include "geodesy/projections.h"
 #include "runtime/text.h"
 
 namespace zelo {
@@ -26,20 +27,35 @@ void CALCDISAZ(double a1, double b1, double a2, double b2, double h, double& bea
 // The direction reduction (gon) and the scale of a grid line: the grid
 // bearing plus the meridian convergence at the first point less the
 // ellipsoidal azimuth, folded into -300..300 gon; and (grid length -
-// ellipsoid length) / ellipsoid length.
+// ellipsoid length) / ellipsoid length. Beside them, what the caller
+// reports: how the conversions of the two ends to geographic coordinates
+// ended, and the misfit of the ellipsoidal line's forward and reverse
+// azimuths in tenths of a radian (0: within 0.05 rad).
 struct LineReduction {
     double reduction = 0.0;
     float scale = 0.0f;
+    GridConversion firstEnd = GridConversion::Converged;
+    GridConversion secondEnd = GridConversion::Converged;
+    int azimuthMisfit = 0;
 };
 
 // The reduction of the grid line from (x1, y1) to (x2, y2) (0.1 mm) in the
-// system of `code`, h the height above the ellipsoid in metres. The
-// caller's values are not touched.
-LineReduction reduceGridLine(double x1, double y1, double x2, double y2, double h, const Text<10>& code);
+// system of `code`, h the height above the ellipsoid in 0.1 mm (the unit of
+// the ellipsoid's a, as CALCDISAZ takes it). The
+// caller's values are not touched. It raises no message of its own but 444
+// of the code's lookup: the caller raises those of the result with
+// raiseLineReductionMessages right after the call.
+[[nodiscard]] LineReduction reduceGridLine(double x1, double y1, double x2, double y2, double h, const Text<10>& code);
+
+// The messages of a line reduction, in the order the steps meet them:
+// 1040 (no context) for each end that did not convert, then 1009 with the
+// azimuth misfit as the run state's message value.
+void raiseLineReductionMessages(const LineReduction& r);
 
 // Direction reduction (gon) and scale of the grid line from (x1, y1) to
-// (x2, y2) (0.1 mm) in the system of `code`. On return mode holds -1 and x2,
-// y2 hold metres (the values divided by 10000); x1 and y1 are unchanged.
+// (x2, y2) (0.1 mm) in the system of `code`, with the messages of
+// raiseLineReductionMessages. On return mode holds -1 and x2, y2 hold
+// metres (the values divided by 10000); x1 and y1 are unchanged.
 void REDLINPRJ(double x1, double y1, double& x2, double& y2, double h, int& mode,
                double& reduction, Text<10>& code, float& scale);
 

@@ -1,20 +1,14 @@
 #include "geodesy/projections.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
+#include "geodesy/angles.h"
 #include "geodesy/coordinate_systems.h"
-#include "common/messages.h"
 
 namespace zelo {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kRadPerDeg = 0.017453292519943295;
-constexpr double kDegPerRad = 57.29577951308232;
-constexpr double kRadPerSecond = 4.84813681109536e-6;
 // Grid tolerance (metres) at which the grid-to-geographic iteration stops.
 constexpr double kGridTolerance = 2e-4;
 
@@ -26,7 +20,6 @@ double degreesMinutesToDegrees(double v) {
     return d + (v - d) * 100.0 / 60.0;
 }
 
-double ellipsoidEccentricity() { return std::sqrt(projectionParams().e2); }
 
 // ln(tan(pi/4 + phi/2) * ((1 - e sin phi) / (1 + e sin phi))^(e/2))
 double isometricLatitude(double phi, double e) {
@@ -36,45 +29,34 @@ double isometricLatitude(double phi, double e) {
 
 }  // namespace
 
-double dmsToSeconds(double dms) {
-    // The value is raised a little before it is cut into degrees, minutes and
-    // seconds, so that a stored 46.3 does not fall just below 46 degrees 30
-    // minutes. The raise applies to the magnitude: a negative value raised
-    // toward zero would lose a minute instead.
-    const double magnitude = std::fabs(dms);
-    const double ulp =
-        std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
-    const double v = magnitude + std::max(1e-14, ulp);
-    const double degrees = std::trunc(v);
-    const double minutes = std::trunc((v - degrees) * 100.0);
-    // The seconds come from the value as given, so that the raise itself
-    // does not show in them.
-    const double seconds = (magnitude * 100.0 - std::trunc(v * 100.0)) * 100.0;
-    const double total = degrees * 3600.0 + minutes * 60.0 + seconds;
-    return dms < 0.0 ? -total : total;
+void CALCISOLAT(const ProjectionParams& p, double latitude, double& isometric) {
+    isometric = isometricLatitude(dmsToRadians(latitude), std::sqrt(p.e2));
 }
 
-void DMSTORAD(double dms, double& radians) { radians = dmsToRadians(dms); }
-
-void DMSTODEG(double dms, double& degrees) { degrees = dmsToSeconds(dms) / 3600.0; }
-
-void DEGTODMS(double degrees, double& dms) {
-    const double d = std::trunc(degrees);
-    const double m = (degrees - d) * 60.0;
-    dms = d + std::trunc(m) * 0.01 + (m - std::trunc(m)) * 0.006;
-}
-
-void CALCISOLAT(double latitude, double& isometric) {
-    isometric = isometricLatitude(dmsToRadians(latitude), ellipsoidEccentricity());
-}
-
-void PRJOBLCYL(double latitude, double longitude, double& northing, double& easting,
-               double& convergence) {
-    const ProjectionParams& p = projectionParams();
+void PRJOBLCYL(const ProjectionParams& p, double latitude, double longitude, double& northing,
+               double& easting, double& convergence) {
     double phi = 0.0, lambda = 0.0;
     DMSTODEG(latitude, phi);
     DMSTODEG(longitude, lambda);
     const double s = std::sin(phi * kRadPerDeg);
+    // The Swiss projection's constants, for the Bessel ellipsoid and the
+    // origin at Bern (46 57'08.66" N, 7 26'22.50" E):
+    //   1.00072913843       alpha, the exponent of the conformal mapping of
+    //                       the ellipsoid onto the Gauss sphere
+    //   1.006152313         exp(2K), K = 0.0030667323772751 the constant of
+    //                       that mapping
+    //   0.081696831215      e, the first eccentricity of the Bessel ellipsoid
+    //   0.0817563995142481  alpha * e
+    //   0.01746601838624962 alpha * pi / 180: degrees of longitude to radians
+    //                       of the sphere
+    //   0.1299398992802142  alpha * lambda0, the origin's longitude (7 26'22.50")
+    //                       on the sphere, in radians
+    //   0.683175239802247   cos b0, b0 = 46 54'27.83324844" the origin's
+    //                       latitude on the sphere
+    //   0.7302544705245853  sin b0
+    //   6378815.904         R, the radius of the sphere in metres (the
+    //                       ellipsoid's mean radius of curvature at the origin)
+    //   3189407.952         R / 2
     // Gauss conformal sphere of the origin, then the oblique aspect.
     const double w = 1.006152313 * std::pow((1.0 + s) / (1.0 - s), 1.00072913843) *
                      std::pow((1.0 - 0.081696831215 * s) / (1.0 + 0.081696831215 * s),
@@ -89,9 +71,8 @@ void PRJOBLCYL(double latitude, double longitude, double& northing, double& east
     convergence = std::asin(0.7302544705245853 * std::sin(l) * coshPsi) * kDegPerRad;
 }
 
-void PRJTMERC(double latitude, double longitude, double& northing, double& easting,
-              double& convergence) {
-    const ProjectionParams& p = projectionParams();
+void PRJTMERC(const ProjectionParams& p, double latitude, double longitude, double& northing,
+              double& easting, double& convergence) {
     const double phi = dmsToRadians(latitude);
     // Longitude from the central meridian (decimal degrees), formed in
     // seconds so that a point on the meridian gets exactly 0.
@@ -135,12 +116,11 @@ void PRJTMERC(double latitude, double longitude, double& northing, double& easti
                    lc7 / 315.0 * (17.0 - 26.0 * t2 + 12.0 * t4));
 }
 
-void PRJLAMB1(double latitude, double longitude, double& northing, double& easting,
-              double& convergence) {
-    const ProjectionParams& p = projectionParams();
+void PRJLAMB1(const ProjectionParams& p, double latitude, double longitude, double& northing,
+              double& easting, double& convergence) {
     const double phi = dmsToRadians(latitude);
     const double phi0 = dmsToRadians(p.latitudeOfOrigin);
-    const double e = ellipsoidEccentricity();
+    const double e = std::sqrt(p.e2);
     const double n = std::sin(phi0);
     const double rho0 = p.scaleFactor * p.a / (std::tan(phi0) * std::sqrt(1.0 - p.e2 * n * n));
     const double rho = rho0 * std::exp(-n * (isometricLatitude(phi, e) - isometricLatitude(phi0, e)));
@@ -151,10 +131,9 @@ void PRJLAMB1(double latitude, double longitude, double& northing, double& easti
     northing = p.falseOrigin2 + (rho0 - rho * std::cos(theta)) * 1e-4;
 }
 
-void PRJLAMB2(double latitude, double longitude, double& northing, double& easting,
-              double& convergence) {
-    const ProjectionParams& p = projectionParams();
-    const double e = ellipsoidEccentricity();
+void PRJLAMB2(const ProjectionParams& p, double latitude, double longitude, double& northing,
+              double& easting, double& convergence) {
+    const double e = std::sqrt(p.e2);
     auto scaleTerm = [&](double phi) {
         const double s = std::sin(phi);
         return std::cos(phi) / std::sqrt(1.0 - p.e2 * s * s);
@@ -180,13 +159,13 @@ void PRJLAMB2(double latitude, double longitude, double& northing, double& easti
     easting = p.falseOrigin2 + rho * std::sin(theta) * 1e-4;
 }
 
-void PRJGEOGRD(int type, double latitude, double longitude, double& northing, double& easting,
-               double& convergence) {
+void PRJGEOGRD(int type, const ProjectionParams& p, double latitude, double longitude, double& northing,
+               double& easting, double& convergence) {
     switch (type) {
-        case kObliqueCylindrical: PRJOBLCYL(latitude, longitude, northing, easting, convergence); break;
-        case kTransverseMercator: PRJTMERC(latitude, longitude, northing, easting, convergence); break;
-        case kLambertOneParallel: PRJLAMB1(latitude, longitude, northing, easting, convergence); break;
-        case kLambertTwoParallels: PRJLAMB2(latitude, longitude, northing, easting, convergence); break;
+        case kObliqueCylindrical: PRJOBLCYL(p, latitude, longitude, northing, easting, convergence); break;
+        case kTransverseMercator: PRJTMERC(p, latitude, longitude, northing, easting, convergence); break;
+        case kLambertOneParallel: PRJLAMB1(p, latitude, longitude, northing, easting, convergence); break;
+        case kLambertTwoParallels: PRJLAMB2(p, latitude, longitude, northing, easting, convergence); break;
         default: northing = easting = convergence = 0.0; break;
     }
 }
@@ -225,17 +204,17 @@ void FITAFFIN4(const std::array<double, 4>& latitudes, const std::array<double, 
     p[1] = meanLat - p[4] * meanE - p[3] * meanN;  // P2
 }
 
-void CNVGRDGEO(Text<10>& code, double x, double y, double& latitude, double& longitude,
-               double& convergence, double& a, double& e2) {
+GridConversion CNVGRDGEO(Text<10>& code, double x, double y, double& latitude, double& longitude,
+                         double& convergence, double& a, double& e2) {
     double north = 0.0, west = 0.0, south = 0.0, east = 0.0;
     int type = 0;
     SETKOOSYS(code, north, west, south, east, type);
-    a = projectionParams().a;
-    e2 = projectionParams().e2;
+    const ProjectionParams params = projectionParams();
+    a = params.a;
+    e2 = params.e2;
     if (type < kObliqueCylindrical || type > kLambertTwoParallels) {
         latitude = longitude = convergence = 0.0;
-        ERRMSG(kGridToGeographicNoConvergence, 13);
-        return;
+        return GridConversion::NoProjection;
     }
 
     // Seed an affine approximation of the inverse from the window's corners.
@@ -244,7 +223,7 @@ void CNVGRDGEO(Text<10>& code, double x, double y, double& latitude, double& lon
     std::array<double, 4> lats{}, lons{}, eastings{}, northings{};
     for (std::size_t i = 0; i < 4; ++i) {
         double gamma = 0.0;
-        PRJGEOGRD(type, cornerLat[i], cornerLon[i], northings[i], eastings[i], gamma);
+        PRJGEOGRD(type, params, cornerLat[i], cornerLon[i], northings[i], eastings[i], gamma);
         lats[i] = degreesMinutesToDegrees(cornerLat[i]);
         lons[i] = degreesMinutesToDegrees(cornerLon[i]);
     }
@@ -254,17 +233,17 @@ void CNVGRDGEO(Text<10>& code, double x, double y, double& latitude, double& lon
     // Refine by forward projection until the grid misfit is within tolerance.
     double lon = p[0] + p[2] * y + p[5] * x;
     double lat = p[1] + p[4] * y + p[3] * x;
-    bool converged = false;
+    GridConversion status = GridConversion::NotConverged;
     for (int pass = 1; pass <= kGridToGeographicMaxPasses; ++pass) {
         double latDms = 0.0, lonDms = 0.0, northing = 0.0, easting = 0.0;
         DEGTODMS(lat, latDms);
         DEGTODMS(lon, lonDms);
-        PRJGEOGRD(type, latDms, lonDms, northing, easting, convergence);
+        PRJGEOGRD(type, params, latDms, lonDms, northing, easting, convergence);
         const double dX = x - northing;
         const double dY = y - easting;
         if (!std::isfinite(dX) || !std::isfinite(dY)) break;
         if (std::fabs(dX) <= kGridTolerance && std::fabs(dY) <= kGridTolerance) {
-            converged = true;
+            status = GridConversion::Converged;
             break;
         }
         lon += p[2] * dY + p[5] * dX;
@@ -272,7 +251,7 @@ void CNVGRDGEO(Text<10>& code, double x, double y, double& latitude, double& lon
     }
     latitude = lat;
     longitude = lon;
-    if (!converged) ERRMSG(kGridToGeographicNoConvergence, 13);
+    return status;
 }
 
 }  // namespace zelo

@@ -8,6 +8,7 @@
 #include "geodesy/coordinate_systems.h"
 #include "geodesy/distributions.h"
 #include "common/console.h"
+#include "common/listing_texts.h"
 #include "common/messages.h"
 #include "common/words.h"
 #include "input/coordinate_file.h"
@@ -282,7 +283,6 @@ private:
         groups_.clear(caps.MaxGroups);
         accuracy_.setJobDefaults(caps.MaxGroups);
         points_.setJobDefaults(caps.MaxPoints);
-        rs_.pointCount = 0;
     }
 
     void endStep() {
@@ -296,7 +296,7 @@ private:
         if (cp_.StopLimitHeight < 0) cp_.StopLimitHeight = cp_.StopLimitPlan;
         accuracy_.complete(cp_);
         if (runFileForm().fromCoordinateFile()) {
-            if (readCoordinateFile(points_, rs_.pointCount) == 0) return;
+            if (readCoordinateFile(points_, points_.count()) == 0) return;
         }
         computeMeanRadius(points_);
     }
@@ -701,7 +701,11 @@ private:
             return false;
         }
         if (cp_.Ellipsoidal == kFlagOff && !(cp_.CoordSystem == "CH") && !(cp_.CoordSystem == "LOC"))
+        {
             GETELLPAR(cp_.CoordSystem, cp_.EllipsoidA, cp_.EllipsoidE2);
+            // The system's variant headings stand from here on.
+            if (hasVariantHeadings(cp_.CoordSystem)) exchangeHeadings(listingTexts());
+        }
         return true;
     }
 
@@ -782,7 +786,7 @@ private:
             return;
         }
         if (storePointCard(points_, count, card_.key(), v, runFileForm().fromCoordinateFile()))
-            rs_.pointCount = count;
+            points_.setCount(count);
     }
 
     // The card-20/21 section, from its first card (in hand) to the card that
@@ -790,7 +794,7 @@ private:
     LoopEnd pointSection() {
         if (card_.number() >= 22) return LoopEnd::Cards;
         int count = 1;
-        rs_.pointCount = 1;
+        points_.setCount(1);
         if (card_.number() == 20) {
             CardPointValues v;
             if (readCardPoint(v)) {

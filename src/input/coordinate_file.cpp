@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
+#include "geodesy/angles.h"
 #include "geodesy/projections.h"
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "common/words.h"
@@ -60,6 +61,8 @@ void setRecordContext(const FileRecord& rec) {
     ctx.fileContext = rec.middle;
 }
 
+bool hasMinus(std::string_view field) { return field.find('-') != std::string_view::npos; }
+
 bool isPlotKey(const Text<14>& key) { return textEquals(key.sub(1, 8), "PLOT"); }
 
 }  // namespace
@@ -75,19 +78,13 @@ Text<14> cardPointKey(const Text<14>& name, bool epochRule) {
     return key;
 }
 
-double sexagesimalToRadians(int degrees, int minutes, double seconds) {
-    const double s = degrees < 0 ? -1.0 : 1.0;
-    return s * std::numbers::pi *
-           (std::abs(static_cast<double>(degrees)) / 180.0 +
-            std::abs(static_cast<double>(minutes)) / 10800.0 + std::abs(seconds) / 648000.0);
-}
-
 void storeOriginCard(PointTable& points, const Text<14>& name, const CardPointValues& v) {
     points.setKey(1, cardPointKey(name, false));
     points.y[1] = v.y;
     points.x[1] = v.x;
     points.OriginHeight = v.H;
     points.H[1] = 0.0;
+    points.fileRecord[1] = 0;
 }
 
 bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPointValues v,
@@ -119,6 +116,7 @@ bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPo
     points.xi[r] = v.xi;
     points.pointCode[r] = v.code;
     points.text[r].clear();
+    points.fileRecord[r] = 0;
     const Text<14> key = cardPointKey(name, epochRule);
     points.setKey(row, key);
     count = row;
@@ -129,7 +127,6 @@ bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPo
 }
 
 int readCoordinateFile(PointTable& points, int rowsStored) {
-    RunState& rs = runState();
     const ControlParameters& cp = controlParameters();
     const bool geographic = cp.Ellipsoidal != kFlagOff;
     const int unit = unitNumbers().coordinates;
@@ -143,12 +140,14 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
     spec.action = units::Action::Read;
 
     auto finish = [&]() {
-        rs.pointCount = n;
+        points.setCount(n);
         units::close(unit, units::CloseStatus::Keep);
         if (n == 0) ERRMSG(207, 2);
         return n;
     };
 
+    // A file that the run writes is not read as coordinates (message 1050).
+    if (!path.empty() && refuseJobInput(path)) return finish();
     if (path.empty() || units::open(unit, spec) != 0) {
         ERRMSG(1015, 1);
         return finish();
@@ -175,9 +174,11 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
     }
 
     const int limit = pointLimit(points);
+    int recordNumber = 0;  // records behind the header, comments included
     for (;;) {
         const units::ReadResult got = readUserRecord(unit, record);
         if (got == units::ReadResult::End) break;
+        ++recordNumber;
         FileRecord rec;
         if (got == units::ReadResult::Error) {
             setRecordContext(rec);
@@ -218,8 +219,12 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
         const auto r = static_cast<std::size_t>(row);
         float undulation = 0.0f, eta = 0.0f, xi = 0.0f;
         if (geographic) {
-            points.y[r] = sexagesimalToRadians(g.lonDegrees, g.lonMinutes, g.lonSeconds);
-            points.x[r] = sexagesimalToRadians(g.latDegrees, g.latMinutes, g.latSeconds);
+            // A "-" in a degrees field is the angle's sign, also where
+            // the degrees are 0 ("-0 30" is half a degree west or south).
+            points.y[r] = sexagesimalToRadians(g.lonDegrees, g.lonMinutes, g.lonSeconds,
+                                               hasMinus(rec.middle.sub(19, 23)));
+            points.x[r] = sexagesimalToRadians(g.latDegrees, g.latMinutes, g.latSeconds,
+                                               hasMinus(rec.middle.sub(37, 41)));
             points.H[r] = g.H * 10000.0 - points.OriginHeight;
             // A geographic file carries no classes: its points get none.
             points.pointClass[r] = 0;
@@ -246,6 +251,7 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
         points.xi[r] = xi;
         points.pointCode[r].clear();
         points.text[r] = rec.text;
+        points.fileRecord[r] = recordNumber;
         points.setKey(row, rec.key);
         n = row;
         if (cp.DeflectionMode >= 2 && std::abs(undulation) < 0.0001f && std::abs(eta) < 0.001f &&
@@ -266,7 +272,7 @@ void computeMeanRadius(PointTable& points) {
     const double e2 = cp.EllipsoidE2;
     const double ep2 = e2 / (1.0 - e2);
     const double c = a * std::sqrt(1.0 + ep2);
-    const int n = std::min(runState().pointCount, points.capacity());
+    const int n = std::min(points.count(), points.capacity());
     double phi = points.capacity() >= 1 ? points.x[1] : 0.0;
     if (cp.Ellipsoidal == kFlagOff && n >= 1) {
         // Plane coordinates: the latitude of the network's mean point (the
@@ -281,9 +287,10 @@ void computeMeanRadius(PointTable& points) {
         const double count = n - first + 1;
         Text<10> code = cp.CoordSystem;
         double latitude = 0.0, longitude = 0.0, convergence = 0.0, ca = 0.0, ce2 = 0.0;
-        CNVGRDGEO(code, sumX / count / 10000.0, sumY / count / 10000.0, latitude, longitude, convergence, ca,
-                  ce2);
-        phi = latitude * std::numbers::pi / 180.0;
+        const GridConversion status = CNVGRDGEO(code, sumX / count / 10000.0, sumY / count / 10000.0, latitude,
+                                                longitude, convergence, ca, ce2);
+        if (status != GridConversion::Converged) ERRMSG(kGridToGeographicNoConvergence, 13);
+        phi = latitude * kPi / 180.0;
     }
     points.MeanLatitude = phi;
     const double cosPhi = std::cos(phi);

@@ -24,10 +24,6 @@ struct CardPointValues {
 // start of the epoch part (positions 11-12).
 Text<14> cardPointKey(const Text<14>& name, bool epochRule);
 
-// Degrees, minutes and seconds to radians; the sign comes from the degrees
-// alone.
-double sexagesimalToRadians(int degrees, int minutes, double seconds);
-
 // Card 20: the origin, row 1, named `name`; its height becomes
 // OriginHeight and row 1 keeps the height 0.
 void storeOriginCard(PointTable& points, const Text<14>& name, const CardPointValues& v);
@@ -41,7 +37,7 @@ bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPo
 
 // Reads the coordinate file named in RunFileNames on its unit into the
 // rows behind those stored so far (plane form) or from row 1 (geographic
-// form), and sets RunState's point count. Returns the point count; 0 after
+// form), and sets the table's count. Returns the point count; 0 after
 // message 207.
 int readCoordinateFile(PointTable& points, int rowsStored);
 

@@ -34,7 +34,7 @@ EpochCopies::EpochCopies(PointTable& points, const EpochTable& epochs) : points_
 
 // The table's order and the rows of each name, from the rows as they stand.
 void EpochCopies::build() {
-    const int count = runState().pointCount;
+    const int count = points_.count();
     const auto rows = static_cast<std::size_t>(points_.capacity()) + 2;
     next_.assign(rows, 0);
     prev_.assign(rows, 0);
@@ -103,8 +103,7 @@ void EpochCopies::linkBefore(int anchor, int row) {
 int EpochCopies::insert(int baseRow, const Text<14>& key, int messageKind) {
     const int e = epochs_.find(epochOf(key));
     if (e == 0) unknownEpoch(epochOf(key));
-    RunState& rs = runState();
-    const int count = rs.pointCount;
+    const int count = points_.count();
     if (count >= std::min(points_.capacity(), capacityLimits().MaxPoints)) {
         ERRMSG(201, messageKind);
         return 0;
@@ -114,6 +113,8 @@ int EpochCopies::insert(int baseRow, const Text<14>& key, int messageKind) {
     const int row = count + 1;
     points_.copyRow(baseRow, row);
     points_.setKey(row, key);
+    // The copy was read from no record of the coordinate file.
+    points_.fileRecord[static_cast<std::size_t>(row)] = 0;
 
     const auto first = firstOfName_.find(nameOf(key));
     if (first == firstOfName_.end()) {
@@ -141,13 +142,13 @@ int EpochCopies::insert(int baseRow, const Text<14>& key, int messageKind) {
             r = nextSame_[at(r)];
         }
     }
-    rs.pointCount = row;
+    points_.setCount(row);
     ++copies_;
     return row;
 }
 
 void EpochCopies::finish(const PointRowTables& tables) {
-    const int count = runState().pointCount;
+    const int count = points_.count();
     finalRow_.assign(static_cast<std::size_t>(count) + 1, 0);
     for (int r = 1; r <= count; ++r) finalRow_[at(r)] = r;
     if (copies_ == 0 || !built_) {
@@ -163,17 +164,19 @@ void EpochCopies::finish(const PointRowTables& tables) {
     }
     points_.reorderRows(order, count);
 
-    const RunState& rs = runState();
     if (tables.lists != nullptr) {
-        renumber(tables.lists->listA, std::min(rs.listALength, tables.lists->listACapacity()), finalRow_, count);
-        renumber(tables.lists->listB, std::min(rs.listBLength, tables.lists->listBCapacity()), finalRow_, count);
+        PointLists& lists = *tables.lists;
+        renumber(lists.listA, std::min(lists.listALength, lists.listACapacity()), finalRow_, count);
+        renumber(lists.listB, std::min(lists.listBLength, lists.listBCapacity()), finalRow_, count);
     }
-    if (tables.stations != nullptr)
-        renumber(tables.stations->stationPoint, std::min(rs.stationCount, tables.stations->capacity()), finalRow_,
-                 count);
-    if (tables.observations != nullptr)
-        renumber(tables.observations->target, std::min(rs.observationCount, tables.observations->capacity()),
-                 finalRow_, count);
+    if (tables.stations != nullptr) {
+        StationTable& stations = *tables.stations;
+        renumber(stations.stationPoint, std::min(stations.count(), stations.capacity()), finalRow_, count);
+    }
+    if (tables.observations != nullptr) {
+        ObservationTable& observations = *tables.observations;
+        renumber(observations.target, std::min(observations.count(), observations.capacity()), finalRow_, count);
+    }
     if (tables.pairs != nullptr) {
         for (PointPairList* list : tables.pairs->all()) {
             for (int i = 1; i <= list->count; ++i) {
@@ -204,8 +207,7 @@ int ADDEPOCHPT(const EpochTable& epochs, int baseRow, const Text<14>& key, Point
 }
 
 void DELEPOPT(const PointTable& points, const Text<4>& code, PointLists& lists) {
-    RunState& rs = runState();
-    const int count = rs.pointCount;
+    const int count = points.count();
     // The rows of the epoch; each leaves a list at its first entry only.
     std::vector<char> pending(static_cast<std::size_t>(count) + 1, 0);
     bool any = false;
@@ -231,8 +233,8 @@ void DELEPOPT(const PointTable& points, const Text<4>& code, PointLists& lists) 
         for (int p = kept + 1; p <= n; ++p) list[at(p)] = 0;
         length = kept;
     };
-    sweep(lists.listA, rs.listALength);
-    sweep(lists.listB, rs.listBLength);
+    sweep(lists.listA, lists.listALength);
+    sweep(lists.listB, lists.listBLength);
 }
 
 }  // namespace zelo

@@ -53,7 +53,7 @@ public:
 
     // A copy of base row baseRow under key (whose epoch code the caller has
     // found among the declared codes). Returns the copy's row, valid for the
-    // reader until finish(); RunState's point count grows by one. A full
+    // reader until finish(); the point table's count grows by one. A full
     // table gives message 201 of messageKind and 0. A code that no card
     // declared ends the program (the line "EPOQUE INCONNUE : " and the code).
     int insert(int baseRow, const Text<14>& key, int messageKind);
@@ -94,7 +94,7 @@ int ADDEPOCHPT(const EpochTable& epochs, int baseRow, const Text<14>& key, Point
 
 // For each row of the point table whose epoch code is code: its first entry
 // in list A and its first entry in list B are removed (the entries behind
-// move up; the lengths in RunState fall). The point table is not changed.
+// move up; the lists' lengths fall). The point table is not changed.
 void DELEPOPT(const PointTable& points, const Text<4>& code, PointLists& lists);
 
 }  // namespace zelo

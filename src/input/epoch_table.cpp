@@ -4,11 +4,8 @@ namespace zelo {
 
 void EpochTable::allocate(int capacity) {
     capacity_ = capacity < 0 ? 0 : capacity;
-    const auto rows = static_cast<std::size_t>(capacity_) + 1;
-    codes.assign(rows, Text<4>());
-    used.assign(rows, 0);
-    descriptions.assign(rows, Text<80>());
-    undeclaredCodes.assign(rows, Text<4>());
+    columns().allocate(capacity_);
+    undeclaredCodes.allocate(capacity_);
     count = 0;
     cardEpoch = 0;
     fileEpoch = 0;

@@ -7,9 +7,8 @@
 // key: one point appears once per epoch.
 #pragma once
 
-#include <vector>
-
 #include "common/run_state.h"
+#include "runtime/column.h"
 #include "runtime/text.h"
 
 namespace zelo {
@@ -18,7 +17,7 @@ struct EpochTable {
     // Declared codes 1..count in declaration order; of the MaxEpochs
     // places at most MaxEpochs - 1 are used.
     int count = 0;
-    std::vector<Text<4>> codes;
+    Column<Text<4>> codes;
     // The epoch of the most recent card 25 (a position among the codes); 0
     // before the first.
     int cardEpoch = 0;
@@ -27,12 +26,16 @@ struct EpochTable {
     int fileEpoch = 0;
     // Per declared epoch: -1 when an "EP" record named it, else 0; its
     // 80-character description from that record.
-    std::vector<int> used;
-    std::vector<Text<80>> descriptions;
+    Column<int> used;
+    Column<Text<80>> descriptions;
     // The codes of "EP" records that name no declared epoch, each once,
     // entries 1..undeclaredCount, at most MaxEpochs.
-    std::vector<Text<4>> undeclaredCodes;
+    Column<Text<4>> undeclaredCodes;
     int undeclaredCount = 0;
+
+    // The columns of the declared epochs (the undeclared codes are a list
+    // of their own).
+    auto columns() { return columnList(codes, used, descriptions); }
 
     EpochTable() = default;
     explicit EpochTable(const CapacityLimits& limits) { allocate(limits.MaxEpochs); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "input/control_cards.h"
@@ -81,10 +82,11 @@ public:
         start();
         if (runFileForm().fromCoordinateFile()) {
             epochs_.clearFileUse();
-            set_.type = rs_.stationCount > 0 ? stations_.typeCode[at(rs_.stationCount)] : Text<2>();
+            set_.type = stations_.count() > 0 ? stations_.typeCode[at(stations_.count())] : Text<2>();
             if (!runFileNames().measurementFile.blank() && openFile()) readLoop();
         }
         afterFile();
+        stations_.parameterRowsUsed = std::max(stations_.count(), 0);
         return result_;
     }
 
@@ -92,7 +94,9 @@ private:
     // ---- start ----
 
     void start() {
-        const int rows = std::min(caps_.MaxStations, stations_.capacity());
+        // The rows that an earlier job or the point cards may have numbered.
+        const int rows = std::min({caps_.MaxStations, stations_.capacity(),
+                                   std::max(stations_.parameterRowsUsed, stations_.count())});
         for (int k = 1; k <= rows; ++k) {
             for (int n = 1; n <= kSetParameterKinds; ++n) stations_.parameterNumber[at(n)][at(k)] = 0;
             for (int n = 1; n <= kSetAffineKinds; ++n) stations_.affineNumber[at(n)][at(k)] = 0;
@@ -106,13 +110,13 @@ private:
         positionSessions_ = 0;
         heightSessions_ = 0;
         // The set the point cards left open counts as holding records.
-        setOpen_ = rs_.stationCount > 0;
+        setOpen_ = stations_.count() > 0;
         pointCardSet_ = setOpen_;
         set_ = ObservationSet{};
         set_.recordCount = setOpen_ ? 1 : 0;
         if (setOpen_) {
-            set_.type = stations_.typeCode[at(rs_.stationCount)];
-            set_.instrumentHeight = stations_.instrumentHeight[at(rs_.stationCount)];
+            set_.type = stations_.typeCode[at(stations_.count())];
+            set_.instrumentHeight = stations_.instrumentHeight[at(stations_.count())];
         }
         notedDirections_ = counts_.directionObsCount;
         stationOpen_ = false;
@@ -130,6 +134,8 @@ private:
         spec.path = runFileNames().measurementFile.trimmedStr();
         spec.status = units::OpenStatus::Old;
         spec.action = units::Action::Read;
+        // A file that the run writes is not read as measurements (message 1050).
+        if (refuseJobInput(spec.path)) return false;
         if (units::open(unit_, spec) != 0) {
             ERRMSG(1016, 1);
             return false;
@@ -243,14 +249,14 @@ private:
         stationOpen_ = st && row > 0;
         if (setOpen_ && !closeSet(false)) return false;
         directionCountRule();
-        if (rs_.stationCount >= maxStations()) {
+        if (stations_.count() >= maxStations()) {
             ERRMSG(453, 14);
             return false;
         }
-        const int k = ++rs_.stationCount;
+        const int k = stations_.addRow();
         const auto r = at(k);
         stations_.clearRow(k);
-        stations_.rangeEnd[r - 1] = rs_.observationCount;
+        stations_.rangeEnd[r - 1] = obs_.count();
         stations_.typeCode[r] = st ? "ST" : "SL";
         stations_.sessionFlag[r] = st ? 0 : kFlagOn;
         keptRecord_ = rec.line;
@@ -328,7 +334,7 @@ private:
             if (!full) ERRMSG(405, 14);
             return true;
         }
-        if (rs_.observationCount >= maxObservations()) {
+        if (obs_.count() >= maxObservations()) {
             ERRMSG(452, 14);
             return false;
         }
@@ -336,30 +342,30 @@ private:
             ERRMSG(404, 14);
             return true;
         }
-        const int i = ++rs_.observationCount;
+        const int i = obs_.addRow();
         obs_.clearRow(i);
         obs_.target[at(i)] = row;
         int result = RDMESOBS(rec, stations_, obs_, lTypes_, set_, groups_, counts_);
         if (result == kRecordOtherSet) {
             const ClosedSet closed = closedSet();
             if (setOpen_ && !closeSet(true)) {
-                --rs_.observationCount;
+                obs_.dropLastRow();
                 return false;
             }
             directionCountRule();
-            if (rs_.stationCount >= maxStations()) {
+            if (stations_.count() >= maxStations()) {
                 ERRMSG(453, 14);
-                --rs_.observationCount;
+                obs_.dropLastRow();
                 return false;
             }
             openForTypeChange(rec, closed);
             result = RDMESOBS(rec, stations_, obs_, lTypes_, set_, groups_, counts_);
         }
         if (result == kRecordUnreadable) {
-            --rs_.observationCount;
+            obs_.dropLastRow();
             ERRMSG(999, 14);
         } else if (result == kRecordRefused) {
-            --rs_.observationCount;
+            obs_.dropLastRow();
             ERRMSG(402, 14);
         }
         return true;
@@ -368,8 +374,8 @@ private:
     ClosedSet closedSet() const {
         ClosedSet c;
         c.type = set_.type;
-        if (!setOpen_ || rs_.stationCount < 1) return c;
-        const auto r = at(rs_.stationCount);
+        if (!setOpen_ || stations_.count() < 1) return c;
+        const auto r = at(stations_.count());
         c.session = stations_.sessionFlag[r] != 0;
         c.stationPoint = stations_.stationPoint[r];
         c.centring = stations_.stationCentring[r];
@@ -382,10 +388,10 @@ private:
     }
 
     void openForTypeChange(const MeasurementRecord& rec, const ClosedSet& closed) {
-        const int k = ++rs_.stationCount;
+        const int k = stations_.addRow();
         const auto r = at(k);
         stations_.clearRow(k);
-        stations_.rangeEnd[r - 1] = rs_.observationCount - 1;
+        stations_.rangeEnd[r - 1] = obs_.count() - 1;
         const Text<2> type = rec.type();
         if (isOneOf(type, {"LY", "LX", "LH"})) {
             stations_.sessionFlag[r] = kFlagOn;
@@ -418,7 +424,7 @@ private:
     // 454): the reading ends.
     bool closeSet(bool atTypeChange) {
         setOpen_ = false;
-        const int k = rs_.stationCount;
+        const int k = stations_.count();
         if (k < 1) return true;
         const auto r = at(k);
         if (set_.recordCount == 0) {
@@ -426,9 +432,9 @@ private:
             const bool atPoint = stations_.stationPoint[r] > 0;
             if (session || atPoint) {
                 emptySetMessage(k);
-                --rs_.stationCount;
+                stations_.dropLastRow();
             } else if (atTypeChange) {
-                --rs_.stationCount;
+                stations_.dropLastRow();
             } else {
                 stations_.typeCode[r] = "ST";
             }
@@ -461,7 +467,7 @@ private:
     bool closeSession(int k) {
         const auto r = at(k);
         const int limit = std::min(caps_.MaxParamNumber, kParameterNumberLimit);
-        if (positionSessions_ >= limit || heightSessions_ >= limit || rs_.stationCount >= maxStations()) {
+        if (positionSessions_ >= limit || heightSessions_ >= limit || stations_.count() >= maxStations()) {
             ERRMSG(454, 14);
             return false;
         }
@@ -502,7 +508,7 @@ private:
             stations_.copyRow(k, k + 1);
             stations_.typeCode[r + 1] = "LH";
             stations_.rangeEnd[r] = lastPosition;
-            ++rs_.stationCount;
+            stations_.addRow();
         }
         return true;
     }
@@ -518,13 +524,13 @@ private:
         tables.workList = &lTypes_;
         copies_.finish(tables);
 
-        const int count = rs_.pointCount;
+        const int count = points_.count();
         // 1. and 2. The observations of each point that take part.
         for (int i = 1; i <= count; ++i) {
             points_.positionObsCount[at(i)] = 0;
             points_.heightObsCount[at(i)] = 0;
         }
-        stations_.rangeEnd[at(rs_.stationCount)] = rs_.observationCount;
+        stations_.rangeEnd[at(stations_.count())] = obs_.count();
         countPointObservations();
 
         // 3. The points of epochs that no "EP" record used.
@@ -532,21 +538,21 @@ private:
             if (epochs_.used[at(e)] == 0) DELEPOPT(points_, epochs_.code(e), lists_);
 
         // 4. List A within the unknowns.
-        const int excess = 2 * rs_.listALength + counts_.orientationCount - caps_.MaxUnknowns;
+        const int excess = 2 * lists_.listALength + counts_.orientationCount - caps_.MaxUnknowns;
         if (excess > 0) {
             const int n = (excess + 1) / 2;
             rs_.currentCard = n;
             ERRMSG(1108, 1);
-            const int kept = std::max(rs_.listALength - n, 0);
-            for (int p = kept + 1; p <= rs_.listALength; ++p) lists_.listA[at(p)] = 0;
-            rs_.listALength = kept;
+            const int kept = std::max(lists_.listALength - n, 0);
+            for (int p = kept + 1; p <= lists_.listALength; ++p) lists_.listA[at(p)] = 0;
+            lists_.listALength = kept;
         }
 
         // 5. to 8. The points determined, with the given coordinates.
-        positionPoints_ = rs_.listALength;
-        freeUnknowns_ = caps_.MaxUnknowns - (2 * rs_.listALength + counts_.orientationCount);
+        positionPoints_ = lists_.listALength;
+        freeUnknowns_ = caps_.MaxUnknowns - (2 * lists_.listALength + counts_.orientationCount);
         if (cp_.KoordSwitch == 1 || cp_.KoordSwitch == 3) givenPositions();
-        heightPoints_ = rs_.listBLength;
+        heightPoints_ = lists_.listBLength;
         if (cp_.KoordSwitch == 2 || cp_.KoordSwitch == 3) givenHeights();
 
         // 9. The systematic parameters.
@@ -557,10 +563,10 @@ private:
 
         // 11. The lengths the lists record; the lists of a blank card 30 or
         // 35 are empty.
-        lists_.recordedListALength = rs_.listALength;
-        lists_.recordedListBLength = rs_.listBLength;
-        if (lists_.positionFlag != 0) rs_.listALength = 0;
-        if (lists_.heightFlag != 0) rs_.listBLength = 0;
+        lists_.recordedListALength = lists_.listALength;
+        lists_.recordedListBLength = lists_.listBLength;
+        if (lists_.positionFlag != 0) lists_.listALength = 0;
+        if (lists_.heightFlag != 0) lists_.listBLength = 0;
 
         counts_.pointCount = positionPoints_;
         counts_.localGroupCount = positionSessions_;
@@ -573,8 +579,8 @@ private:
     }
 
     void countPointObservations() {
-        const int sets = rs_.stationCount;
-        const int count = rs_.pointCount;
+        const int sets = stations_.count();
+        const int count = points_.count();
         auto valid = [&](int p) { return p >= 1 && p <= count; };
         for (int k = 1; k <= sets; ++k) {
             const int station = stations_.stationPoint[at(k)];
@@ -616,24 +622,24 @@ private:
     int firstPointRow() const { return geographic_ ? 1 : 2; }
 
     int openGivenSet(const char* type) {
-        const int k = ++rs_.stationCount;
+        const int k = stations_.addRow();
         stations_.clearRow(k);
         stations_.typeCode[at(k)] = type;
         stations_.stationPoint[at(k)] = -1;
-        stations_.rangeEnd[at(k - 1)] = rs_.observationCount;
+        stations_.rangeEnd[at(k - 1)] = obs_.count();
         return k;
     }
 
     void closeGivenSet(int k, int added) {
         if (added == 0) {
-            --rs_.stationCount;
+            stations_.dropLastRow();
         } else {
-            stations_.rangeEnd[at(k)] = rs_.observationCount;
+            stations_.rangeEnd[at(k)] = obs_.count();
         }
     }
 
     void addGivenRow(int point, double value, float accuracy, float sign) {
-        const int i = ++rs_.observationCount;
+        const int i = obs_.addRow();
         obs_.clearRow(i);
         obs_.target[at(i)] = point;
         obs_.value[at(i)] = value;
@@ -643,20 +649,20 @@ private:
     }
 
     void givenPositions() {
-        if (rs_.stationCount >= maxStations()) {
+        if (stations_.count() >= maxStations()) {
             ERRMSG(1013, 1);
             return;
         }
-        if (maxObservations() - rs_.observationCount < 2) {
+        if (maxObservations() - obs_.count() < 2) {
             ERRMSG(1014, 1);
             return;
         }
         if (!givenEpochUsable(cp_.KoordEpoch1, 1032, 1034, 1036, 12)) return;
         if (cp_.KoordSigmaPos <= 0.0f) cp_.KoordSigmaPos = 20.0f;
         const int k = openGivenSet(geographic_ ? "EE" : "YY");
-        const int count = rs_.pointCount;
+        const int count = points_.count();
         std::vector<char> inList(static_cast<std::size_t>(count) + 1, 0);
-        for (int p = 1; p <= rs_.listALength; ++p) {
+        for (int p = 1; p <= lists_.listALength; ++p) {
             const int v = lists_.listA[at(p)];
             if (v >= 1 && v <= count) inList[at(v)] = 1;
         }
@@ -664,7 +670,7 @@ private:
         int added = 0;
         for (int i = firstPointRow(); i <= count; ++i) {
             if (points_.positionObsCount[at(i)] <= 0 || inList[at(i)] != 0) continue;
-            if (rs_.observationCount >= maxObservations() - 2) {
+            if (obs_.count() >= maxObservations() - 2) {
                 ERRMSG(1014, 1);
                 continue;
             }
@@ -689,20 +695,20 @@ private:
     }
 
     void givenHeights() {
-        if (rs_.stationCount >= maxStations()) {
+        if (stations_.count() >= maxStations()) {
             ERRMSG(1013, 1);
             return;
         }
-        if (maxObservations() - rs_.observationCount < 1) {
+        if (maxObservations() - obs_.count() < 1) {
             ERRMSG(1014, 1);
             return;
         }
         if (!givenEpochUsable(cp_.KoordEpoch2, 1033, 1035, 1037, 13)) return;
         if (cp_.KoordSigmaHeight <= 0.0f) cp_.KoordSigmaHeight = 20.0f;
         const int k = openGivenSet("HH");
-        const int count = rs_.pointCount;
+        const int count = points_.count();
         std::vector<char> inList(static_cast<std::size_t>(count) + 1, 0);
-        for (int p = 1; p <= rs_.listBLength; ++p) {
+        for (int p = 1; p <= lists_.listBLength; ++p) {
             const int v = lists_.listB[at(p)];
             if (v >= 1 && v <= count) inList[at(v)] = 1;
         }
@@ -712,7 +718,7 @@ private:
         for (int i = firstPointRow(); i <= count; ++i) {
             if (points_.heightObsCount[at(i)] <= 0 || inList[at(i)] != 0) continue;
             if (byEpoch && !(epochOf(points_.key(i)) == cp_.KoordEpoch2)) continue;
-            if (rs_.observationCount >= maxObservations()) {
+            if (obs_.count() >= maxObservations()) {
                 ERRMSG(1014, 1);
                 continue;
             }
@@ -729,7 +735,7 @@ private:
     }
 
     void countListedPoints() {
-        const int count = rs_.pointCount;
+        const int count = points_.count();
         if (cp_.KooListMode < 1) {
             result_.listedPointCount = count;
         } else {

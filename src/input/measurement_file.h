@@ -37,9 +37,8 @@ struct MeasurementFileCounts {
 // the point cards, continuing their stations and observation rows. Sets,
 // besides the tables: ParameterCounts (point count n_pts, the accuracy and
 // session counts, the unknowns of the systematic parameters), the height
-// counts of ControlParameters, RunState's list lengths, station,
-// observation and distance-group counts, and the list lengths the lists
-// record.
+// counts of ControlParameters, the tables' counts and the lists' lengths,
+// RunState's distance-group count, and the list lengths the lists record.
 MeasurementFileCounts RDMESFILE(PointTable& points, PointLists& lists, PointPairLists& pairs, EpochTable& epochs,
                                 StationTable& stations, ObservationTable& observations, LTypeTable& lTypes,
                                 const ParameterGroupTable& parameterGroups, AccuracyGroupTable& accuracyGroups,

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "common/messages.h"
+#include "geodesy/angles.h"
 #include "common/run_state.h"
-#include "input/coordinate_file.h"
 #include "input/reader_characters.h"
 #include "runtime/format.h"
 
@@ -179,29 +179,14 @@ void MeasurementRecord::toContext() const {
     c.fileContext = rest();
 }
 
-double sexagesimalDegreesToGon5(double value) {
-    const double d = std::trunc(value);
-    const double f = value - d;
-    double m = std::trunc(100.0 * f);
-    double s = (100.0 * f - m) * 100.0;
-    if (std::abs(s) > 99.0) {
-        // A whole minute written as 59.99999...: the next minute (for a
-        // negative angle the next one down).
-        m += s > 0.0 ? 1.0 : -1.0;
-        s = 0.0;
-    }
-    return (d + m / 60.0 + s / 3600.0) * 400.0 / 360.0 * 1.0e5;
-}
-
 int RDMESOBS(const MeasurementRecord& record, StationTable& stations, ObservationTable& observations,
              LTypeTable& lTypes, ObservationSet& set, AccuracyGroupTable& groups, ParameterCounts& counts) {
-    RunState& rs = runState();
     const Kind k = kindOf(record.type());
 
     // 1. Type and set.
     if (k == Kind::Unknown) {
         raiseForRecord(record, 1025);
-        --rs.observationCount;
+        observations.dropLastRow();
         return kRecordTaken;
     }
     if (k == Kind::DW) return kRecordRefused;
@@ -212,7 +197,7 @@ int RDMESOBS(const MeasurementRecord& record, StationTable& stations, Observatio
     set.type = after;
     if (hasRecordLimit(k) && set.recordCount >= kSetRecordLimit) {
         raiseForRecord(record, 451);
-        --rs.observationCount;
+        observations.dropLastRow();
         return kRecordSetFull;
     }
     ++set.recordCount;
@@ -226,8 +211,8 @@ int RDMESOBS(const MeasurementRecord& record, StationTable& stations, Observatio
     }
     if ((isAngle(k) || isDistance(k) || isHeightAngle(k)) && group > groups.capacity()) return kRecordUnreadable;
 
-    const int row = rs.observationCount;
-    const int station = rs.stationCount;
+    const int row = observations.count();
+    const int station = stations.count();
     const auto r = static_cast<std::size_t>(row);
     const auto s = static_cast<std::size_t>(station);
     const float stationAccuracy = stations.stationAccuracy[s];

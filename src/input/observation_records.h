@@ -77,13 +77,9 @@ enum ObservationRecordResult : int {
 
 inline constexpr int kSetRecordLimit = 500;
 
-// Reads the record into the last row of the observations (RunState's
-// observation count) for the last set of the stations (RunState's station
-// count). Messages 1025, 451 and 456 (kind 14, the record's context).
+// Reads the record into the last row in use of the observations for the
+// last set in use of the stations. Messages 1025, 451 and 456 (kind 14, the record's context).
 int RDMESOBS(const MeasurementRecord& record, StationTable& stations, ObservationTable& observations,
              LTypeTable& lTypes, ObservationSet& set, AccuracyGroupTable& groups, ParameterCounts& counts);
-
-// A value of the form dd.mmss (degrees, minutes, seconds) in 1e-5 gon.
-double sexagesimalDegreesToGon5(double value);
 
 }  // namespace zelo

@@ -1,43 +1,47 @@
 // The observation rows of a job as the readers fill them, and the table of
 // the GPS-session components of the set being read.
 //
-// ObservationTable: rows 1 to RunState's observation count, row 0 unused.
+// ObservationTable: rows 1 to the table's count, row 0 unused.
 // Units: angles in 1e-5 gon, lengths, coordinates and height differences
 // in 0.1 mm, geographic coordinates ("EE", "NN", "DE", "DN") in radians.
 // The adjustments add their own columns (adjust/adjustment_tables.h).
 #pragma once
 
-#include <vector>
-
 #include "common/run_state.h"
+#include "runtime/column.h"
 #include "runtime/text.h"
 
 namespace zelo {
 
-struct ObservationTable {
-    std::vector<int> target;      // PointTable row of the target point
-    std::vector<double> value;    // observed value in internal units
+struct ObservationTable : RowCount {
+    Column<int> target;      // PointTable row of the target point
+    Column<double> value;    // observed value in internal units
     // A-priori accuracy as read (cc for angles, mm for lengths); 0: the
     // adjustment takes the accuracy of the row's station or group; -1: the
     // row takes no part in the adjustment.
-    std::vector<float> accuracy;
+    Column<float> accuracy;
     // Observation group 1-999 (instrument and accuracy group), 0 where the
     // type sets none; the adjustments may give it a sign.
-    std::vector<int> group;
+    Column<int> group;
     // -1 when the accuracy field began with "F" and the accuracy is valid:
     // the effect computations leave the row out; else 0.
-    std::vector<int> fMark;
+    Column<int> fMark;
     // Instrument height in m ("DS", "HW", height angles); 0 elsewhere.
-    std::vector<float> auxiliary1;
+    Column<float> auxiliary1;
     // Signal height in m ("DS", "HW", "DH", height angles); the component
     // sign +1 (y, east) or -1 (x, north) of coordinate, coordinate-difference
     // and GPS rows; 0 elsewhere.
-    std::vector<float> auxiliary2;
-    std::vector<float> centringError;  // target centring, mm (directions, azimuths, distances)
-    std::vector<float> rawDistance;    // "DS" and "DB": the distance as read, 0.1 mm
+    Column<float> auxiliary2;
+    Column<float> centringError;  // target centring, mm (directions, azimuths, distances)
+    Column<float> rawDistance;    // "DS" and "DB": the distance as read, 0.1 mm
+
+    auto columns() {
+        return columnList(target, value, accuracy, group, fMark, auxiliary1, auxiliary2, centringError, rawDistance);
+    }
 
     ObservationTable() = default;
     explicit ObservationTable(const CapacityLimits& limits) { allocate(limits.MaxObservations); }
+    // Rows 1..capacity, all zero, none in use.
     void allocate(int capacity);
     int capacity() const { return capacity_; }
 
@@ -55,14 +59,16 @@ private:
 // when it opens a set and rewrites the set's rows from it when it closes
 // the set.
 struct LTypeTable {
-    std::vector<Text<2>> type;
-    std::vector<int> row;        // the ObservationTable row of the record
-    std::vector<int> target;     // that row's target
-    std::vector<double> value;   // 0.1 mm
-    std::vector<float> accuracy; // as stored in the row
-    std::vector<float> sign;     // +1 "LY", -1 "LX", 0 "LH"
-    std::vector<int> mark;       // the row's fMark
+    Column<Text<2>> type;
+    Column<int> row;        // the ObservationTable row of the record
+    Column<int> target;     // that row's target
+    Column<double> value;   // 0.1 mm
+    Column<float> accuracy; // as stored in the row
+    Column<float> sign;     // +1 "LY", -1 "LX", 0 "LH"
+    Column<int> mark;       // the row's fMark
     int count = 0;
+
+    auto columns() { return columnList(type, row, target, value, accuracy, sign, mark); }
 
     LTypeTable() = default;
     explicit LTypeTable(const CapacityLimits& limits) { allocate(limits.MaxLTypeRows); }

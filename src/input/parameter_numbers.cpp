@@ -204,7 +204,7 @@ void numberSystematicParameters(const StationTable& stations, const AccuracyGrou
         std::vector<int>& numbers = parameters.affinePosition[at(a)];
         std::fill(numbers.begin(), numbers.end(), 0);
     }
-    const int sets = std::min(rs.stationCount, stations.capacity());
+    const int sets = std::min(stations.count(), stations.capacity());
     for (int k = 1; k <= sets; ++k) {
         if (stations.sessionFlag[at(k)] == 0) continue;
         for (int kind = 1; kind <= kSetParameterKinds; ++kind)

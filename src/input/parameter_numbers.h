@@ -60,8 +60,8 @@ void numberSessionSet(StationTable& stations, int k, const ParameterGroupTable& 
 // The unknowns of the systematic parameters after the measurement file,
 // within freeUnknowns (which falls by every unknown handed out): distance
 // scales, addition constants and azimuth orientations by the designators
-// of the groups, then the GPS and affine numbers of the session sets 1 to
-// RunState's station count. Counts the distance total and the groups with
+// of the groups, then the GPS and affine numbers of the session sets in
+// use of the stations. Counts the distance total and the groups with
 // distances (RunState's distance-group count). Messages 1001 and 1003
 // (kind 1, the group number as context number).
 void numberSystematicParameters(const StationTable& stations, const AccuracyGroupTable& groups,

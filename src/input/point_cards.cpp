@@ -96,13 +96,11 @@ private:
     // ---- start and end ----
 
     void start() {
-        rs_.listALength = 0;
-        rs_.listBLength = 0;
         lists_.clear();
         pairs_.clear();
         epochs_.clear();
-        rs_.stationCount = 0;
-        rs_.observationCount = 0;
+        stations_.setCount(0);
+        obs_.setCount(0);
         counts_.reset();
         groups_.clearCounts();
         stations_.rangeEnd[0] = 0;
@@ -119,7 +117,7 @@ private:
         ended_ = true;
         if (complete && !completeStation()) return;  // completing ended the reading itself
         if (setStatus) jobStatus_ = status;
-        stations_.rangeEnd[at(rs_.stationCount)] = rs_.observationCount;
+        stations_.rangeEnd[at(stations_.count())] = obs_.count();
         if (groups_.capacity() >= 1) {
             groups_.DirectionCount[1] = counts_.directionObsCount;
             groups_.AzimuthCount[1] = counts_.azimuthObsCount;
@@ -280,7 +278,7 @@ private:
     }
 
     void appendToList(bool listA, int row) {
-        int& length = listA ? rs_.listALength : rs_.listBLength;
+        int& length = listA ? lists_.listALength : lists_.listBLength;
         const int limit = listA ? std::min(caps_.MaxNewPoints, lists_.listACapacity())
                                 : std::min(caps_.MaxListB, lists_.listBCapacity());
         if (length >= limit) {
@@ -349,11 +347,11 @@ private:
             ERRMSG(404, 4);
             return;
         }
-        if (rs_.observationCount >= maxObservations()) {
+        if (obs_.count() >= maxObservations()) {
             ERRMSG(452, 4);
             return;
         }
-        if (rs_.stationCount >= maxStations()) {
+        if (stations_.count() >= maxStations()) {
             ERRMSG(453, 4);
             return;
         }
@@ -500,22 +498,22 @@ private:
             }
             if (scan == Scan::RI && opened && storedWithAccuracy == 0) {
                 --counts_.orientationCount;
-                stations_.stationAccuracy[at(rs_.stationCount)] = -1.0f;
+                stations_.stationAccuracy[at(stations_.count())] = -1.0f;
             }
         }
         return true;
     }
 
     bool openStation(Scan scan, int card) {
-        if (rs_.stationCount >= maxStations()) {
+        if (stations_.count() >= maxStations()) {
             rs_.currentCard = card;
             ERRMSG(453, 1);
             endFull();
             return false;
         }
-        const int k = ++rs_.stationCount;
+        const int k = stations_.addRow();
         const auto r = at(k);
-        stations_.rangeEnd[r - 1] = rs_.observationCount;
+        stations_.rangeEnd[r - 1] = obs_.count();
         stations_.clearRow(k);
         stations_.typeCode[r] = typeOf(scan);
         stations_.stationPoint[r] = stationRow_;
@@ -537,13 +535,13 @@ private:
     }
 
     bool addObservation(Scan scan, const ObservationLine& l, int& storedWithAccuracy) {
-        if (rs_.observationCount >= maxObservations()) {
+        if (obs_.count() >= maxObservations()) {
             rs_.currentCard = cardOf(scan, l);
             ERRMSG(452, 1);
             endFull();
             return false;
         }
-        const int i = ++rs_.observationCount;
+        const int i = obs_.addRow();
         const auto r = at(i);
         obs_.clearRow(i);
         obs_.target[r] = l.target;

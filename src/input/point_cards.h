@@ -29,7 +29,7 @@ inline constexpr int kStationLineLimit = 45;
 // Reads the point cards of a job from the run file (unit 15), starting with
 // the card that the control-card reader left in CurrentCard. Clears and
 // fills the lists, pairs and epochs, the first station sets and
-// observation rows of the job (RunState's counts), the readers' counts of
+// observation rows of the job (with the tables' counts), the readers' counts of
 // ParameterCounts and the per-group counts of the accuracy groups; a
 // blank card 30 or 35 sets the point-card flag of positions or heights of
 // the lists. Epoch copies of the cards' points go into the point table.

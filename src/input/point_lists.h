@@ -1,7 +1,7 @@
 // The job's point lists: list A (card 30, points whose position is
 // determined) and list B (card 35, points whose height is determined).
-// The main routine owns them and passes them by argument. Their current
-// lengths are RunState::listALength and RunState::listBLength.
+// The main routine owns them and passes them by argument, with their
+// current lengths.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +20,10 @@ struct PointLists {
     // List B has room for MaxUnknowns entries (the cards fill at most
     // MaxListB); its first nH entries are the height unknowns.
     std::vector<int> listB;
+
+    // The entries in use: list A 1..listALength, list B 1..listBLength.
+    int listALength = 0;
+    int listBLength = 0;
 
     // Set to 1 by a card 30 / card 35 with a blank name field.
     int positionFlag = 0;
@@ -41,6 +45,8 @@ struct PointLists {
     void clear() {
         std::fill(listA.begin(), listA.end(), 0);
         std::fill(listB.begin(), listB.end(), 0);
+        listALength = 0;
+        listBLength = 0;
         positionFlag = 0;
         heightFlag = 0;
         recordedListALength = 0;

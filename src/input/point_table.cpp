@@ -1,42 +1,44 @@
 #include "input/point_table.h"
 
-#include "common/run_state.h"
-
 namespace zelo {
-
-namespace {
-
-template <typename T>
-void fill(std::vector<T>& column, std::size_t rows, const T& value) {
-    column.assign(rows, value);
-}
-
-}  // namespace
 
 void PointTable::allocate(int capacity) {
     capacity_ = capacity < 0 ? 0 : capacity;
-    const auto rows = static_cast<std::size_t>(capacity_) + 1;
-    fill(y, rows, 0.0);
-    fill(x, rows, 0.0);
-    fill(H, rows, 0.0);
-    fill(undulation, rows, 0.0f);
-    fill(eta, rows, 0.0f);
-    fill(xi, rows, 0.0f);
-    fill(pointClass, rows, 0);
-    fill(pointCode, rows, Text<8>());
-    fill(text, rows, Text<24>());
-    fill(positionObsCount, rows, 0);
-    fill(heightObsCount, rows, 0);
-    fill(key_, rows, Text<14>());
+    columns().allocate(capacity_);
+    key_.allocate(capacity_);
+    setCount(0);
     OriginHeight = 0.0;
     KooOffset = 0;
     MeanRadius = 0.0;
     MeanLatitude = 0.0;
+    highestRow_ = 0;
     rebuildIndex();
 }
 
+void PointTable::clearUsedRows() {
+    const int used = std::min(capacity_, std::max(highestRow_, count()));
+    for (int row = 1; row <= used; ++row) {
+        zeroColumns(row);
+        key_[static_cast<std::size_t>(row)].clear();
+    }
+    OriginHeight = 0.0;
+    KooOffset = 0;
+    MeanRadius = 0.0;
+    MeanLatitude = 0.0;
+    highestRow_ = 0;
+    setCount(0);
+    // Every row is blank again: the blank key's first row is row 1.
+    firstRow_.clear();
+    if (capacity_ >= 1) firstRow_.emplace(Text<14>(), 1);
+}
+
 void PointTable::setJobDefaults(int capacity) {
-    allocate(capacity);
+    const bool allocated = capacity == capacity_ && key_.size() == static_cast<std::size_t>(capacity_) + 1;
+    if (allocated) {
+        clearUsedRows();
+    } else {
+        allocate(capacity);
+    }
     if (capacity_ >= 1) {
         setKey(1, Text<14>(kOriginDefaultKey));
         y[1] = kOriginDefaultY;
@@ -54,7 +56,10 @@ void PointTable::noteFirst(const Text<14>& key, int row) {
 void PointTable::forget(const Text<14>& key, int row) {
     auto it = firstRow_.find(key);
     if (it == firstRow_.end() || it->second != row) return;
-    for (int r = row + 1; r <= capacity_; ++r) {
+    // Rows behind the highest row used are blank: a key other than blank
+    // is not found there.
+    const int last = key.blank() ? capacity_ : std::min(capacity_, highestRow_);
+    for (int r = row + 1; r <= last; ++r) {
         if (key_[static_cast<std::size_t>(r)] == key) {
             it->second = r;
             return;
@@ -66,6 +71,7 @@ void PointTable::forget(const Text<14>& key, int row) {
 void PointTable::setKey(int row, const Text<14>& key) {
     if (row < 1) return;
     Text<14>& slot = key_.at(static_cast<std::size_t>(row));
+    noteUsed(row);
     if (slot.view() == key.view()) return;
     const Text<14> old = slot;
     slot = key;
@@ -74,58 +80,27 @@ void PointTable::setKey(int row, const Text<14>& key) {
 }
 
 void PointTable::copyRow(int from, int to) {
-    const auto f = static_cast<std::size_t>(from);
-    const auto t = static_cast<std::size_t>(to);
-    y.at(t) = y.at(f);
-    x[t] = x[f];
-    H[t] = H[f];
-    undulation[t] = undulation[f];
-    eta[t] = eta[f];
-    xi[t] = xi[f];
-    pointClass[t] = pointClass[f];
-    pointCode[t] = pointCode[f];
-    text[t] = text[f];
-    positionObsCount[t] = positionObsCount[f];
-    heightObsCount[t] = heightObsCount[f];
-    setKey(to, key_[f]);
+    checkRow(from, capacity_);
+    checkRow(to, capacity_);
+    columns().copyRow(from, to);
+    setKey(to, key_[from]);
 }
 
+void PointTable::zeroColumns(int row) { columns().clearRow(row); }
+
 void PointTable::clearRow(int row) {
-    const auto r = static_cast<std::size_t>(row);
-    y.at(r) = 0.0;
-    x[r] = 0.0;
-    H[r] = 0.0;
-    undulation[r] = 0.0f;
-    eta[r] = 0.0f;
-    xi[r] = 0.0f;
-    pointClass[r] = 0;
-    pointCode[r].clear();
-    text[r].clear();
-    positionObsCount[r] = 0;
-    heightObsCount[r] = 0;
+    checkRow(row, capacity_);
+    zeroColumns(row);
     setKey(row, Text<14>());
 }
 
 bool PointTable::insertRow(int row, int count) {
     if (count < 0 || count + 1 > capacity_ || row < 1 || row > count + 1) return false;
+    noteUsed(count + 1);
     if (row == count + 1) return true;  // nothing behind it to move
-    const Text<14> lost = key_[static_cast<std::size_t>(count) + 1];
-    for (int r = count; r >= row; --r) {
-        const auto s = static_cast<std::size_t>(r);
-        const auto d = s + 1;
-        y[d] = y[s];
-        x[d] = x[s];
-        H[d] = H[s];
-        undulation[d] = undulation[s];
-        eta[d] = eta[s];
-        xi[d] = xi[s];
-        pointClass[d] = pointClass[s];
-        pointCode[d] = pointCode[s];
-        text[d] = text[s];
-        positionObsCount[d] = positionObsCount[s];
-        heightObsCount[d] = heightObsCount[s];
-        key_[d] = key_[s];
-    }
+    const Text<14> lost = key_[count + 1];
+    columns().shiftDown(row, count);
+    columnList(key_).shiftDown(row, count);
     // Rows row..count moved down by one, so did the first rows among them.
     // The key that stood at count+1 was overwritten: when that row was its
     // first, its first row is now the next row behind that holds it.
@@ -154,49 +129,10 @@ bool PointTable::insertRow(int row, int count) {
     return true;
 }
 
-namespace {
-
-template <typename T>
-void gather(std::vector<T>& column, std::span<const int> order, int count, std::vector<T>& work) {
-    work.assign(column.begin(), column.begin() + count + 1);
-    for (int r = 1; r <= count; ++r)
-        column[static_cast<std::size_t>(r)] = work[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])];
-}
-
-}  // namespace
-
 void PointTable::reorderRows(std::span<const int> order, int count) {
     if (count < 1 || count > capacity_ || order.size() < static_cast<std::size_t>(count) + 1) return;
-    {
-        std::vector<double> work;
-        gather(y, order, count, work);
-        gather(x, order, count, work);
-        gather(H, order, count, work);
-    }
-    {
-        std::vector<float> work;
-        gather(undulation, order, count, work);
-        gather(eta, order, count, work);
-        gather(xi, order, count, work);
-    }
-    {
-        std::vector<int> work;
-        gather(pointClass, order, count, work);
-        gather(positionObsCount, order, count, work);
-        gather(heightObsCount, order, count, work);
-    }
-    {
-        std::vector<Text<8>> work;
-        gather(pointCode, order, count, work);
-    }
-    {
-        std::vector<Text<24>> work;
-        gather(text, order, count, work);
-    }
-    {
-        std::vector<Text<14>> work;
-        gather(key_, order, count, work);
-    }
+    columns().reorder(order, count);
+    columnList(key_).reorder(order, count);
     rebuildIndex();
 }
 
@@ -213,7 +149,7 @@ int PointTable::findFirst(const Text<14>& key, int count) const {
 }
 
 int FINDPT(const PointTable& points, const Text<14>& key) {
-    return points.findFirst(key, runState().pointCount);
+    return points.findFirst(key, points.count());
 }
 
 }  // namespace zelo

@@ -3,15 +3,13 @@
 // coordinates). The point-card reader fills the first rows of a job, the
 // measurement-file reader the rest; the adjustments and listings read it.
 //
-// Rows 1 to RunState's station count; row 0 unused. The observations of
+// Rows 1 to the table's count; row 0 unused. The observations of
 // set k are the ObservationTable rows rangeEnd[k-1]+1 .. rangeEnd[k], with
 // rangeEnd[0] = 0.
 #pragma once
 
-#include <array>
-#include <vector>
-
 #include "common/run_state.h"
+#include "runtime/column.h"
 #include "runtime/text.h"
 
 namespace zelo {
@@ -23,46 +21,57 @@ inline constexpr int kSetParameterKinds = 8;
 // Kinds of affine parameter of an "AFFIN" set: DY, DX, RotX, EchX, RotY, EchY.
 inline constexpr int kSetAffineKinds = 6;
 
-struct StationTable {
+struct StationTable : RowCount {
     // "AZ", "AP", "RI", "DS", "DP", "DB", "HW", "DH", "HH", "YY", "EE", "DY",
     // "DE", "LY", "LH"; "ST" for a station whose point was not found and
     // that received no observation.
-    std::vector<Text<2>> typeCode;
+    Column<Text<2>> typeCode;
     // PointTable row of the station; 1 (the first row, the origin) for GPS
     // sessions and coordinate sets; -1 for the sets of given coordinates; 0
     // when the point of a station record is not in the point table.
-    std::vector<int> stationPoint;
+    Column<int> stationPoint;
     // R(0..MaxStations): the last observation row of each set.
-    std::vector<int> rangeEnd;
-    std::vector<Text<12>> weather;
+    Column<int> rangeEnd;
+    Column<Text<12>> weather;
     // A-priori accuracy of the set's directions or azimuths (cc; 0 not
     // given; -1 for a direction set none of whose directions takes part).
-    std::vector<float> stationAccuracy;
+    Column<float> stationAccuracy;
     // The set's group: a group number 1-999, the character code of a group
     // letter, or (point cards) the distance group or height kind digit.
-    std::vector<int> stationGroup;
-    std::vector<float> instrumentHeight;  // m
-    std::vector<Text<8>> fbuch;
-    std::vector<Text<18>> verdat;
-    std::vector<float> stationCentring;   // mm; 1e-5 or less: not given
+    Column<int> stationGroup;
+    Column<float> instrumentHeight;  // m
+    Column<Text<8>> fbuch;
+    Column<Text<18>> verdat;
+    Column<float> stationCentring;   // mm; 1e-5 or less: not given
     // -1 for a GPS-session set (a local-coordinate group whose centroids
     // the adjustment forms), else 0.
-    std::vector<int> sessionFlag;
+    Column<int> sessionFlag;
     // A GPS-session set: the session record's 14-character point key and
     // its 8-character group code; blank otherwise.
-    std::vector<Text<22>> sessionText;
+    Column<Text<22>> sessionText;
     // The systematic-parameter numbers of the set by kind 1..8 (element 0
     // unused), each a column over the rows; 0 = no parameter of the kind.
-    std::array<std::vector<int>, kSetParameterKinds + 1> parameterNumber;
+    ColumnArray<int, kSetParameterKinds> parameterNumber;
     // -1 for a set whose group code is "AFFIN" (tied by an affine
     // transformation), else 0.
-    std::vector<int> affineFlag;
+    Column<int> affineFlag;
     // The affine-parameter numbers by kind 1..6.
-    std::array<std::vector<int>, kSetAffineKinds + 1> affineNumber;
+    ColumnArray<int, kSetAffineKinds> affineNumber;
+
+    auto columns() {
+        return columnList(typeCode, stationPoint, rangeEnd, weather, stationAccuracy, stationGroup, instrumentHeight,
+                          fbuch, verdat, stationCentring, sessionFlag, sessionText, parameterNumber, affineFlag,
+                          affineNumber);
+    }
+
+    // The rows whose parameter numbers, affine numbers and flags a job may
+    // have set (every row after allocate): the measurement reader clears
+    // these at its start, not the whole table.
+    int parameterRowsUsed = 0;
 
     StationTable() = default;
     explicit StationTable(const CapacityLimits& limits) { allocate(limits.MaxStations); }
-    // Rows 1..capacity, all blank and zero; rangeEnd 0..capacity.
+    // Rows 1..capacity, all blank and zero, none in use; rangeEnd 0..capacity.
     void allocate(int capacity);
     int capacity() const { return capacity_; }
 

@@ -1,9 +1,13 @@
 #include "options/option_startup.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "common/sysserv.h"
 #include "common/words.h"
 #include "options/language_choice.h"
@@ -121,7 +125,59 @@ void makeProvisionalCopy() {
     state.localOptionFile = kProvisionalFile;
 }
 
+// The private folder of an option store kept apart from the user's files;
+// removed with its contents when the program ends.
+class PrivateOptionFolder {
+public:
+    PrivateOptionFolder() = default;
+    PrivateOptionFolder(const PrivateOptionFolder&) = delete;
+    PrivateOptionFolder& operator=(const PrivateOptionFolder&) = delete;
+    ~PrivateOptionFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    // The folder, created on the first call; empty when it cannot be made.
+    const std::string& path() {
+        if (path_.empty()) {
+            std::error_code ec;
+            std::string pattern = (std::filesystem::temp_directory_path(ec) / "zelo-options-XXXXXX").string();
+            if (!ec && ::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        }
+        return path_;
+    }
+
+private:
+    std::string path_;
+};
+
+PrivateOptionFolder& privateOptionFolder() {
+    static PrivateOptionFolder folder;
+    return folder;
+}
+
 }  // namespace
+
+namespace {
+// FILENAME names the local option file when it ends in ".OPT" and holds
+// ".OPT" nowhere else; true then, with the name.
+bool optionFileFromEnvironment(std::string& name) {
+    std::string value;
+    int set = 0;
+    GETENVSTR("FILENAME", value, set);
+    const Text<256> fileName(value);
+    const std::size_t end = static_cast<std::size_t>(TRIMLEN(fileName.view()));
+    const std::size_t first = fileName.view().find(".OPT");
+    if (end < 4 || first != end - 4) return false;
+    name = trimmedField(fileName.view());
+    return true;
+}
+}  // namespace
+
+std::string localOptionFileName(std::string_view baseName) {
+    std::string name = trimmedField(baseName) + ".OPT";
+    optionFileFromEnvironment(name);
+    return name;
+}
 
 void INIOPT(std::string_view version, std::string_view defOptDir, std::string_view baseName, int provisionalFlag,
             int languageQuestionFlag, int& optionFileFlag) {
@@ -142,18 +198,17 @@ void INIOPT(std::string_view version, std::string_view defOptDir, std::string_vi
     if (interactive && !mask) DSPMENU(state.screenHeader.view(), "INITIALIZE OPTIONS", 0, 0, 0, state.languageCode.view());
 
     state.defaultOptionFile = directory + base + ".DEF";
-    state.localOptionFile = base + ".OPT";
-    // FILENAME names the local option file when it ends in ".OPT" and holds
-    // ".OPT" nowhere else.
-    std::string value;
-    int set = 0;
-    GETENVSTR("FILENAME", value, set);
-    const Text<256> fileName(value);
-    const std::size_t end = static_cast<std::size_t>(TRIMLEN(fileName.view()));
-    const std::size_t first = fileName.view().find(".OPT");
-    if (end >= 4 && first == end - 4) {
-        state.localOptionFile = fileName;
-        optionFileFlag = 0;
+    std::string local = base + ".OPT";
+    if (optionFileFromEnvironment(local)) optionFileFlag = 0;
+    state.localOptionFile = local;
+    // A local option file that is an input of the run is left alone: the
+    // store of this run is a private copy of the default options.
+    if (!readByRun(local).empty()) {
+        const std::string& folder = privateOptionFolder().path();
+        if (folder.empty())
+            stopOptionSystem({" **** Error in Routine INIOPT : Option-File is an input of the run",
+                              std::string(kStartOpenFile) + firstCharacters(local, 40)});
+        state.localOptionFile = folder + "/" + base + ".OPT";
     }
 
     CPYOPT(state.defaultOptionFile.view(), state.localOptionFile.view());

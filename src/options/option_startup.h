@@ -4,6 +4,7 @@
 // only; every later call returns at once.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zelo {
@@ -13,8 +14,16 @@ namespace zelo {
 // baseName: the base name of those files ("zelo11"). A flag is on when it
 // is odd; with all three off (a run from the command line) nothing is shown
 // or asked. optionFileFlag is set to 0 when FILENAME names the local option
-// file. A missing file stops the program (exit status 2).
+// file. A missing file stops the program (exit status 2). When the local
+// option file is an input of the run (common/file_guard.h), the store is
+// kept in a private copy of the default options instead, removed at the
+// end of the program, so that the user's file is neither read nor written.
 void INIOPT(std::string_view version, std::string_view defOptDir, std::string_view baseName, int provisionalFlag,
             int languageQuestionFlag, int& optionFileFlag);
+
+// The local option file that INIOPT uses for baseName: the base name with
+// ".OPT" in the working folder, or the value of FILENAME when it ends in
+// ".OPT" and holds ".OPT" nowhere else.
+std::string localOptionFileName(std::string_view baseName);
 
 }  // namespace zelo

@@ -200,7 +200,8 @@ void SETHIDE(std::string_view name, std::string_view value) {
     Text<kOptionRecordLength> word(value);
     CNVCASE(1, word);
     LJUST(word);
-    const std::string marker = "$" + std::string(trimRight(name));
+    std::string marker("$");
+    marker += trimRight(name);
     if (word.blank() || word == "HIDE") {
         MODOPT(marker, "HIDDEN");
     } else {

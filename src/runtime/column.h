@@ -5,9 +5,12 @@
 // so that a column added to a table is handled everywhere at once.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -47,6 +50,34 @@ public:
         return std::span<const T>(this->data() + first, static_cast<std::size_t>(last - first + 1));
     }
 };
+
+// Columns of one kind each, kinds 1..Kinds (element 0 unused and left
+// empty): a column list handles kinds 1..Kinds as columns of their own.
+template <typename T, std::size_t Kinds>
+struct ColumnArray : std::array<Column<T>, Kinds + 1> {
+    static constexpr std::size_t kinds = Kinds;
+};
+
+// The rows in use of a table, 1..count(), kept beside its columns.
+class RowCount {
+public:
+    int count() const { return count_; }
+    void setCount(int count) { count_ = count; }
+    // One more row in use; returns it. The caller has checked the capacity.
+    int addRow() { return ++count_; }
+    // The last row no longer in use.
+    void dropLastRow() { --count_; }
+
+private:
+    int count_ = 0;
+};
+
+// Throws std::out_of_range unless row is one of 0..capacity: the row
+// operations of a table check the rows they are given once, then run
+// unchecked over every column.
+inline void checkRow(int row, int capacity) {
+    if (row < 0 || row > capacity) throw std::out_of_range("table row " + std::to_string(row));
+}
 
 // The columns of one table, named once. Every operation applies to every
 // column in the same way; a table's own bookkeeping (an index of keys, a
@@ -94,19 +125,28 @@ public:
     void reorder(std::span<const int> order, int count) const {
         each([order, count](auto& c) {
             using Value = typename std::decay_t<decltype(c)>::value_type;
-            std::vector<Value> moved(static_cast<std::size_t>(count) + 1);
-            for (int r = 1; r <= count; ++r) moved[static_cast<std::size_t>(r)] = c[order[static_cast<std::size_t>(r)]];
-            for (int r = 1; r <= count; ++r) c[r] = std::move(moved[static_cast<std::size_t>(r)]);
+            const std::vector<Value> old(c.begin(), c.begin() + count + 1);
+            for (int r = 1; r <= count; ++r) c[r] = old[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])];
         });
     }
 
-    // Calls f on every column in the order of the list.
+    // Calls f on every column in the order of the list (the kinds of a
+    // ColumnArray in their order).
     template <typename F>
     void each(F&& f) const {
-        std::apply([&f](auto&... c) { (f(c), ...); }, columns_);
+        std::apply([&f](auto&... c) { (visit(c, f), ...); }, columns_);
     }
 
 private:
+    template <typename C, typename F>
+    static void visit(C& column, F& f) {
+        if constexpr (requires { C::kinds; }) {
+            for (std::size_t k = 1; k <= C::kinds; ++k) f(column[k]);
+        } else {
+            f(column);
+        }
+    }
+
     std::tuple<Columns&...> columns_;
 };
 

@@ -6,10 +6,32 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace zelo::units {
+namespace {
+
+std::string failureText(int unit, const std::string& path, int error) {
+    std::string text = "unit " + std::to_string(unit);
+    if (path.empty()) {
+        text += " is not open for writing";
+    } else {
+        text += " (file ";
+        text += path;
+        text += ") cannot be written: ";
+        text += std::strerror(error);
+    }
+    return text;
+}
+
+}  // namespace
+
+WriteFailure::WriteFailure(int unit, const std::string& path, int error)
+    : std::runtime_error(failureText(unit, path, error)), unit_(unit), error_(error) {}
+
 namespace {
 
 enum class LastOp { None, Read, Write };
@@ -48,6 +70,8 @@ struct Unit {
     bool scratch = false;
     bool standard = false;   // process standard stream: never closed here
     bool lineOpen = false;   // writeText left a line without its end
+    int failedError = 0;     // the system's error number of the first failed write
+    bool reported = false;   // a WriteFailure has been thrown for that failure
     LastOp lastOp = LastOp::None;
     std::vector<long> recordStarts;  // offsets of the records passed, for backspace
     long position = 0;               // byte offset of the sequential position
@@ -94,25 +118,59 @@ void switchTo(std::FILE* f, Unit& u, LastOp op) {
     u.lastOp = op;
 }
 
-// A sequential file ends after its last written record.
-void cutAfterWrite(Unit& u) {
-    if (u.standard || u.file == nullptr || u.access != Access::Sequential) return;
-    if (u.lastOp != LastOp::Write) return;
-    std::fflush(u.file);
+// The system's error number of a failed call, never 0.
+int lastError() { return errno != 0 ? errno : EIO; }
+
+// Keeps the unit's first failure and throws it.
+[[noreturn]] void fail(int number, Unit& u, int error) {
+    if (u.failedError == 0) u.failedError = error;
+    u.reported = true;
+    throw WriteFailure(number, u.path, u.failedError);
+}
+
+// A unit that has failed fails every later write at once: what follows a
+// lost record would stand in the wrong place.
+void requireWritable(int number, Unit& u) {
+    if (u.failedError != 0) fail(number, u, u.failedError);
+}
+
+// A sequential file ends after its last written record. False when the
+// flush fails (errno tells why).
+bool cutAfterWrite(Unit& u) {
+    if (u.standard || u.file == nullptr || u.access != Access::Sequential) return true;
+    if (u.lastOp != LastOp::Write) return true;
+    errno = 0;
+    if (std::fflush(u.file) != 0) return false;
     const long pos = std::ftell(u.file);
     if (pos >= 0 && ftruncate(fileno(u.file), pos) != 0) {
         // the file keeps its length; nothing else can be done here
     }
+    return true;
 }
 
 const char* lineEnd(const Unit& u) { return u.standard ? "\n" : "\r\n"; }
 
-// Ends the line that a text without line end left open.
-void finishOpenLine(Unit& u, std::FILE* f) {
-    if (!u.lineOpen) return;
-    std::fputs(lineEnd(u), f);
-    u.position += 2;
+// Ends the line that a text without line end left open. False when the
+// line end cannot be written (errno tells why).
+bool finishOpenLine(Unit& u, std::FILE* f) {
+    if (!u.lineOpen) return true;
     u.lineOpen = false;
+    errno = 0;
+    if (std::fputs(lineEnd(u), f) == EOF) return false;
+    u.position += 2;
+    return true;
+}
+
+// finishOpenLine on a unit being written: a failure throws.
+void finishOpenLineOrFail(int number, Unit& u, std::FILE* f) {
+    if (!u.lineOpen) return;
+    requireWritable(number, u);
+    if (!finishOpenLine(u, f)) fail(number, u, lastError());
+}
+
+// cutAfterWrite on a unit being written: a failure throws.
+void cutAfterWriteOrFail(int number, Unit& u) {
+    if (!cutAfterWrite(u)) fail(number, u, lastError());
 }
 
 }  // namespace
@@ -138,6 +196,9 @@ int open(int unit, const OpenSpec& spec) {
     struct stat st {};
     const bool exists = ::stat(spec.path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+    // A file that is read must be a regular file: a FIFO would block the
+    // open, a device (/dev/zero) would never end.
+    if (exists && spec.action != Action::Write && !S_ISREG(st.st_mode)) return EINVAL;
     if (spec.status == OpenStatus::Old && !exists) return ENOENT;
     if (spec.status == OpenStatus::New && exists) return EEXIST;
 
@@ -181,47 +242,100 @@ void close(int unit, CloseStatus status) {
     if (it == units.end()) return;
     Unit& u = it->second;
     if (u.standard) {
-        if (u.lineOpen) {
-            std::fputs(lineEnd(u), streamOf(unit, u));
-            u.lineOpen = false;
-        }
-        std::fflush(streamOf(unit, u));
+        if (u.action == Action::Read) return;
+        std::FILE* f = streamOf(unit, u);
+        int error = u.failedError;
+        if (!finishOpenLine(u, f) && error == 0) error = lastError();
+        errno = 0;
+        if (std::fflush(f) != 0 && error == 0) error = lastError();
+        if (error != 0) fail(unit, u, error);
         return;
     }
-    finishOpenLine(u, u.file);
-    cutAfterWrite(u);
-    std::fclose(u.file);
-    if (status == CloseStatus::Delete && !u.scratch) std::remove(u.path.c_str());
+    // The unit is closed whatever happens; a failure is thrown afterwards.
+    int error = u.failedError;
+    if (!finishOpenLine(u, u.file) && error == 0) error = lastError();
+    if (!cutAfterWrite(u) && error == 0) error = lastError();
+    errno = 0;
+    if (std::fclose(u.file) != 0 && error == 0 && u.action != Action::Read) error = lastError();
+    const std::string path = u.path;
+    if (status == CloseStatus::Delete && !u.scratch) std::remove(path.c_str());
     units.erase(it);
+    // A file that is deleted loses nothing by a failed write.
+    if (error != 0 && status == CloseStatus::Keep) throw WriteFailure(unit, path, error);
 }
 
-void closeAll() {
+namespace {
+std::vector<int> openUnitNumbers() {
     std::vector<int> numbers;
     for (auto& [n, u] : table().units) numbers.push_back(n);
-    for (int n : numbers) close(n, CloseStatus::Keep);
+    return numbers;
+}
+}  // namespace
+
+void closeAll() {
+    std::optional<WriteFailure> first;
+    for (int n : openUnitNumbers()) {
+        try {
+            close(n, CloseStatus::Keep);
+        } catch (const WriteFailure& failure) {
+            if (!first) first = failure;
+        }
+    }
+    if (first) throw *first;
 }
 
 void flushAll() {
     for (auto& [n, u] : table().units) {
         std::FILE* f = streamOf(n, u);
-        if (f != nullptr && u.action != Action::Read) std::fflush(f);
+        if (f == nullptr || u.action == Action::Read) continue;
+        requireWritable(n, u);
+        errno = 0;
+        if (std::fflush(f) != 0) fail(n, u, lastError());
     }
 }
 
+std::string closeAllAsTheyStand() noexcept {
+    std::string first;
+    try {
+        for (int n : openUnitNumbers()) {
+            const auto it = table().units.find(n);
+            const bool reported = it != table().units.end() && it->second.reported;
+            try {
+                close(n, CloseStatus::Keep);
+            } catch (const WriteFailure& failure) {
+                if (!reported && first.empty()) first = failure.what();
+            }
+        }
+    } catch (...) {
+        if (first.empty()) first = "the files could not all be closed";
+    }
+    return first;
+}
+
 namespace {
+// The unit to be written and its stream; a unit that is not open, or only
+// for reading, throws.
+std::FILE* outputStream(int unit, Unit*& u) {
+    u = findUnit(unit);
+    std::FILE* f = u != nullptr ? streamOf(unit, *u) : nullptr;
+    if (f == nullptr || u->action == Action::Read) throw WriteFailure(unit, std::string(), EBADF);
+    requireWritable(unit, *u);
+    return f;
+}
+
 // Writes text on the unit's current line; endLine ends that line.
 void writeOnLine(int unit, std::string_view text, bool endLine) {
-    Unit* u = findUnit(unit);
-    if (u == nullptr) return;
-    std::FILE* f = streamOf(unit, *u);
-    if (f == nullptr) return;
+    Unit* u = nullptr;
+    std::FILE* f = outputStream(unit, u);
     switchTo(f, *u, LastOp::Write);
     if (!u->standard && !u->lineOpen) u->recordStarts.push_back(u->position);
-    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
+    errno = 0;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) fail(unit, *u, lastError());
     u->position += static_cast<long>(text.size());
     u->lineOpen = true;
-    if (endLine) finishOpenLine(*u, f);
-    if (u->standard) std::fflush(f);
+    if (endLine && !finishOpenLine(*u, f)) fail(unit, *u, lastError());
+    errno = 0;
+    if (u->standard && std::fflush(f) != 0) fail(unit, *u, lastError());
 }
 }  // namespace
 
@@ -231,8 +345,25 @@ void writeText(int unit, std::string_view text) { writeOnLine(unit, text, false)
 
 void endOpenLine(int unit) {
     Unit* u = findUnit(unit);
-    if (u == nullptr) return;
-    finishOpenLine(*u, streamOf(unit, *u));
+    if (u == nullptr || !u->lineOpen) return;
+    finishOpenLineOrFail(unit, *u, streamOf(unit, *u));
+}
+
+int tryWriteRecord(int unit, std::string_view record) noexcept {
+    try {
+        writeRecord(unit, record);
+        Unit* u = nullptr;
+        std::FILE* f = outputStream(unit, u);
+        errno = 0;
+        if (std::fflush(f) != 0) fail(unit, *u, lastError());
+        return 0;
+    } catch (const WriteFailure& failure) {
+        // The caller deals with it; it is not reported yet.
+        if (Unit* u = findUnit(unit)) u->reported = false;
+        return failure.error();
+    } catch (...) {
+        return EIO;
+    }
 }
 
 ReadResult readRecord(int unit, std::string& record) {
@@ -243,22 +374,45 @@ ReadResult readRecord(int unit, std::string& record) {
     if (f == nullptr || u->action == Action::Write) return ReadResult::Error;
     switchTo(f, *u, LastOp::Read);
     const long start = u->position;
-    const ssize_t n = ::getline(&u->line.data, &u->line.capacity, f);
-    if (n < 0) return std::ferror(f) ? ReadResult::Error : ReadResult::End;
-    u->position += static_cast<long>(n);
-    std::size_t length = static_cast<std::size_t>(n);
-    if (length > 0 && u->line.data[length - 1] == '\n') --length;
-    if (length > 0 && u->line.data[length - 1] == '\r') --length;
+    // The record up to its line end, at most kMaxRecordLength characters; the
+    // rest of a longer line is passed over, so that no line makes the memory
+    // grow without bound.
+    if (u->line.capacity < kMaxRecordLength + 1) {
+        char* grown = static_cast<char*>(std::realloc(u->line.data, kMaxRecordLength + 1));
+        if (grown == nullptr) return ReadResult::Error;
+        u->line.data = grown;
+        u->line.capacity = kMaxRecordLength + 1;
+    }
+    std::size_t length = 0;
+    long consumed = 0;
+    bool tooLong = false;
+    flockfile(f);
+    for (int c; (c = getc_unlocked(f)) != EOF;) {
+        ++consumed;
+        if (c == '\n') break;
+        if (length < kMaxRecordLength) {
+            u->line.data[length++] = static_cast<char>(c);
+        } else {
+            tooLong = true;
+        }
+    }
+    const bool failed = std::ferror(f) != 0;
+    funlockfile(f);
+    if (consumed == 0) return failed ? ReadResult::Error : ReadResult::End;
+    u->position += consumed;
+    if (!tooLong && length > 0 && u->line.data[length - 1] == '\r') --length;
     record.assign(u->line.data, length);
     if (!u->standard) u->recordStarts.push_back(start);
-    return ReadResult::Ok;
+    return tooLong || failed ? ReadResult::Error : ReadResult::Ok;
 }
 
 void endFile(int unit) {
     Unit* u = findUnit(unit);
     if (u == nullptr || u->standard || u->file == nullptr) return;
-    finishOpenLine(*u, u->file);
-    std::fflush(u->file);
+    if (u->action != Action::Read) requireWritable(unit, *u);
+    finishOpenLineOrFail(unit, *u, u->file);
+    errno = 0;
+    if (u->action != Action::Read && std::fflush(u->file) != 0) fail(unit, *u, lastError());
     const long pos = std::ftell(u->file);
     if (pos >= 0 && ftruncate(fileno(u->file), pos) != 0) {
         // the file keeps its length; nothing else can be done here
@@ -269,8 +423,8 @@ void endFile(int unit) {
 void rewind(int unit) {
     Unit* u = findUnit(unit);
     if (u == nullptr || u->standard || u->file == nullptr) return;
-    finishOpenLine(*u, u->file);
-    cutAfterWrite(*u);
+    finishOpenLineOrFail(unit, *u, u->file);
+    cutAfterWriteOrFail(unit, *u);
     std::fseek(u->file, 0, SEEK_SET);
     u->position = 0;
     u->recordStarts.clear();
@@ -280,8 +434,8 @@ void rewind(int unit) {
 void backspace(int unit) {
     Unit* u = findUnit(unit);
     if (u == nullptr || u->standard || u->file == nullptr || u->recordStarts.empty()) return;
-    finishOpenLine(*u, u->file);
-    cutAfterWrite(*u);
+    finishOpenLineOrFail(unit, *u, u->file);
+    cutAfterWriteOrFail(unit, *u);
     const long start = u->recordStarts.back();
     u->recordStarts.pop_back();
     std::fseek(u->file, start, SEEK_SET);
@@ -290,16 +444,20 @@ void backspace(int unit) {
 }
 
 bool writeDirect(int unit, long long recordNumber, std::string_view record) {
-    Unit* u = findUnit(unit);
-    if (u == nullptr || u->file == nullptr || u->access != Access::Direct || recordNumber < 1) return false;
+    Unit* u = nullptr;
+    std::FILE* f = outputStream(unit, u);
+    if (u->access != Access::Direct || recordNumber < 1) return false;
     const std::size_t len = u->recordLength;
     std::string buf(record.substr(0, std::min(record.size(), len)));
     buf.resize(len, ' ');
     buf += "\r\n";
-    switchTo(u->file, *u, LastOp::Write);
-    if (std::fseek(u->file, static_cast<long>((recordNumber - 1) * static_cast<long long>(len + 2)), SEEK_SET) != 0)
-        return false;
-    return std::fwrite(buf.data(), 1, buf.size(), u->file) == buf.size();
+    switchTo(f, *u, LastOp::Write);
+    errno = 0;
+    if (std::fseek(f, static_cast<long>((recordNumber - 1) * static_cast<long long>(len + 2)), SEEK_SET) != 0)
+        fail(unit, *u, lastError());
+    errno = 0;
+    if (std::fwrite(buf.data(), 1, buf.size(), f) != buf.size()) fail(unit, *u, lastError());
+    return true;
 }
 
 ReadResult readDirect(int unit, long long recordNumber, std::string& record) {
@@ -336,6 +494,13 @@ bool removeFile(const std::string& name) { return std::remove(name.c_str()) == 0
 void setStandardStreams(std::FILE* input, std::FILE* output) {
     table().stdinStream = input;
     table().stdoutStream = output;
+    // New streams: a failure of the old ones no longer counts.
+    for (const int n : {kKeyboardUnit, kScreenUnit}) {
+        if (Unit* u = findUnit(n)) {
+            u->failedError = 0;
+            u->reported = false;
+        }
+    }
 }
 
 }  // namespace zelo::units

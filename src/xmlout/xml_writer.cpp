@@ -85,7 +85,14 @@ void warn(std::string_view text) {
     throw ProgramStop{kExitFatal};
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) {
+    std::string text;
+    text.reserve(s.size() + 2);
+    text += '\'';
+    text += s;
+    text += '\'';
+    return text;
+}
 
 // The byte's value for a report: three digits cover every byte in question.
 std::string byteValue(unsigned char c) {
@@ -147,9 +154,13 @@ void writeLine(std::string_view line) {
     Writer& w = writer();
     std::string record(line);
     record += "\r\n";
-    xmlTextWriterWriteRaw(w.library, reinterpret_cast<const xmlChar*>(record.c_str()));
-    xmlTextWriterFlush(w.library);
-    std::fflush(w.file);
+    errno = 0;
+    const bool written = xmlTextWriterWriteRaw(w.library, reinterpret_cast<const xmlChar*>(record.c_str())) >= 0 &&
+                         xmlTextWriterFlush(w.library) >= 0 && std::fflush(w.file) == 0 && !std::ferror(w.file);
+    if (!written) {
+        const int error = errno;
+        stopWithError("cannot write the XML file " + w.name + ": " + std::strerror(error ? error : EIO));
+    }
 }
 
 void writePending() {

@@ -54,7 +54,7 @@ protected:
         points_.setJobDefaults(1000);
         stations_.allocate(200);
         obs_.allocate(2000);
-        runState().pointCount = 1;
+        points_.setCount(1);
     }
     void TearDown() override {
         resetXmlResultFile();
@@ -69,7 +69,7 @@ protected:
 
     // Coordinates in metres.
     int point(const std::string& name, double y, double x, double H) {
-        const int r = ++runState().pointCount;
+        const int r = points_.addRow();
         const auto i = static_cast<std::size_t>(r);
         points_.setKey(r, Text<14>(name));
         points_.y[i] = y * 1e4;
@@ -78,7 +78,7 @@ protected:
         return r;
     }
     int set(const char* type, int station, int group = 1, float ih = 0.0f) {
-        const int j = ++runState().stationCount;
+        const int j = stations_.addRow();
         const auto k = static_cast<std::size_t>(j);
         stations_.typeCode[k] = type;
         stations_.stationPoint[k] = station;
@@ -93,7 +93,7 @@ protected:
     // A row of the last set; value in m (distances) or gon (angles).
     int row(int target, double value, bool angle, float ih = 0.0f, float sh = 0.0f, float accuracy = 0.0f,
             int group = 3) {
-        const int i = ++runState().observationCount;
+        const int i = obs_.addRow();
         const auto k = static_cast<std::size_t>(i);
         obs_.target[k] = target;
         obs_.value[k] = value * (angle ? 1e5 : 1e4);
@@ -101,7 +101,7 @@ protected:
         obs_.auxiliary1[k] = ih;
         obs_.auxiliary2[k] = sh;
         obs_.group[k] = group;
-        stations_.rangeEnd[static_cast<std::size_t>(runState().stationCount)] = i;
+        stations_.rangeEnd[static_cast<std::size_t>(stations_.count())] = i;
         return i;
     }
     double reduced(int i) const { return obs_.value[static_cast<std::size_t>(i)] * 1e-4; }

@@ -165,7 +165,7 @@ TEST_F(LevellingTest, HeightsMeanErrorsAndReliabilityMatchThePlainSolve) {
     const float delta0 = cp().Delta0Height;
     for (std::size_t j = 0; j < ref_.size(); ++j) {
         const int i = ref_[j].row;
-        const int e = alti().equationRowOf[i];
+        const int e = oc().equationRowOf[i];
         ASSERT_GT(e, 0);
         const double qvv = ref.qvv(static_cast<int>(j));
         EXPECT_NEAR(oc().rowCofactor[at(e)], qvv, 1e-4 * ref_[j].sigma * ref_[j].sigma) << "row " << i;
@@ -196,7 +196,7 @@ TEST_F(LevellingTest, HeightsMeanErrorsAndReliabilityMatchThePlainSolve) {
             const double d = std::fabs(e(b) - e(a));
             if (d > best) {
                 best = d;
-                number = alti().equationRowOf[ref_[j].row] + 17;
+                number = oc().equationRowOf[ref_[j].row] + 17;
             }
         }
         EXPECT_NEAR(alti().card65Effect[1], best, 1e-3 * best);
@@ -210,7 +210,7 @@ TEST_F(LevellingTest, HeightsMeanErrorsAndReliabilityMatchThePlainSolve) {
             const Eigen::VectorXd e = ref.Q * ref.A.row(static_cast<int>(j)).transpose() * f[j];
             if (std::fabs(e(p)) > best) {
                 best = std::fabs(e(p));
-                number = alti().equationRowOf[ref_[j].row] + 17;
+                number = oc().equationRowOf[ref_[j].row] + 17;
             }
         }
         EXPECT_NEAR(t_.unknowns.nh[at(p + 1)], best, 1e-3 * best);
@@ -253,7 +253,7 @@ TEST_F(LevellingTest, AFreeNetworkRejectsOneUnknownAndKeepsTheDatumInvariantFigu
     // Rows of the rejected unknown take its cofactor 1e15 and become
     // uncontrolled; the others keep the residual cofactors of any datum.
     for (std::size_t j = 0; j < ref_.size(); ++j) {
-        const int e = alti().equationRowOf[ref_[j].row];
+        const int e = oc().equationRowOf[ref_[j].row];
         const bool touches = pts[static_cast<std::size_t>(rejected - 1)] == ref_[j].a ||
                              pts[static_cast<std::size_t>(rejected - 1)] == ref_[j].b;
         if (touches) {

@@ -49,7 +49,7 @@ protected:
         t.allocate(capacityLimits());
         t.points.setJobDefaults(capacityLimits().MaxPoints);
         t.points.MeanRadius = kSwissRadius;
-        runState().pointCount = 1;
+        t.points.setCount(1);
         ControlParameters& c = controlParameters();
         c.RobustHeightOn = 0;
         c.IterLimitHeight = 6;
@@ -78,7 +78,7 @@ protected:
 
     // Coordinates and height in metres.
     int point(const std::string& name, double y, double x, double H) {
-        const int r = ++runState().pointCount;
+        const int r = t_.points.addRow();
         t_.points.setKey(r, Text<14>(name));
         t_.points.y[at(r)] = y * 1e4;
         t_.points.x[at(r)] = x * 1e4;
@@ -86,7 +86,7 @@ protected:
         return r;
     }
     int set(const char* type, int station) {
-        const int j = ++runState().stationCount;
+        const int j = t_.stations.addRow();
         t_.stations.typeCode[at(j)] = type;
         t_.stations.stationPoint[at(j)] = station;
         t_.stations.rangeEnd[at(j)] = t_.stations.rangeEnd[at(j - 1)];
@@ -94,14 +94,14 @@ protected:
     }
     // A row of the last set; value in internal units (0.1 mm or 1e-5 gon).
     int row(int target, double value, float sigma, float ih = 0.0f, float sh = 0.0f, int group = 1) {
-        const int i = ++runState().observationCount;
+        const int i = t_.observations.addRow();
         t_.observations.target[at(i)] = target;
         t_.observations.value[at(i)] = value;
         t_.observations.accuracy[at(i)] = sigma;
         t_.observations.auxiliary1[at(i)] = ih;
         t_.observations.auxiliary2[at(i)] = sh;
         t_.observations.group[at(i)] = group;
-        t_.stations.rangeEnd[at(runState().stationCount)] = i;
+        t_.stations.rangeEnd[at(t_.stations.count())] = i;
         return i;
     }
     // List B: the new points, then the connection points whose heights
@@ -110,7 +110,7 @@ protected:
         int k = 0;
         for (int r : newPoints) t_.lists.listB[at(++k)] = r;
         for (int r : connections) t_.lists.listB[at(++k)] = r;
-        runState().listBLength = static_cast<int>(newPoints.size());
+        t_.lists.listBLength = static_cast<int>(newPoints.size());
         t_.lists.recordedListBLength = static_cast<int>(newPoints.size());
         cp().HeightUnknownCount = k;
     }

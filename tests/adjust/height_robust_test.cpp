@@ -108,10 +108,10 @@ TEST_F(RobustTest, PreAnalysisScalesTheInverseByTheHuberEfficiency) {
         cp().PreAnalysisSwitch = 2;
         const std::vector<int> rows = network(-1, 0.0, 0.0);
         std::vector<double> before;
-        for (int r = 2; r <= runState().pointCount; ++r) before.push_back(H(r));
+        for (int r = 2; r <= t_.points.count(); ++r) before.push_back(H(r));
         run();
         EXPECT_EQ(res().passesAlti, 1);
-        for (int r = 2; r <= runState().pointCount; ++r) EXPECT_EQ(H(r), before[static_cast<std::size_t>(r - 2)]);
+        for (int r = 2; r <= t_.points.count(); ++r) EXPECT_EQ(H(r), before[static_cast<std::size_t>(r - 2)]);
         double expected = 1.0;
         if (k < 8.0f) {
             const boost::math::normal_distribution<double> normal;
@@ -122,7 +122,7 @@ TEST_F(RobustTest, PreAnalysisScalesTheInverseByTheHuberEfficiency) {
             expected = 1.0 / weight;
         }
         EXPECT_NEAR(res().robustEfficiency, expected, 2e-4 * expected);
-        const int j = alti().equationRowOf[rows[0]];
+        const int j = oc().equationRowOf[rows[0]];
         EXPECT_NEAR(oc().sigmaWork[at(rows[0])], std::sqrt(res().robustEfficiency), 1e-5);
         // The final reliability numbers take the scaled cofactors: q_vv
         // scales with the efficiency.

@@ -183,8 +183,8 @@ TEST_F(SessionTest, RotationZeroGivesTheEastingCoefficient) {
     cp().HeightSessionCount = 1;
     cp().IterLimitHeight = 1;
     run();
-    ASSERT_EQ(alti().equationRowOf[ra], 1);
-    const int e = alti().equationRowOf[rb];
+    ASSERT_EQ(oc().equationRowOf[ra], 1);
+    const int e = oc().equationRowOf[rb];
     ASSERT_EQ(e, 2);
     const auto slot = [&](int s) { return t_.equations.eqCoefCopy[static_cast<std::size_t>(equationEntry(e, s, 5))]; };
     const auto index = [&](int s) { return t_.equations.eqIndex[static_cast<std::size_t>(equationEntry(e, s, 5))]; };

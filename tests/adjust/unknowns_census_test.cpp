@@ -8,6 +8,7 @@
 #include "input/point_lists.h"
 #include "input/point_table.h"
 #include "input/systematic_parameters.h"
+#include "run_state_reset.h"
 #include "test_support.h"
 
 namespace zelo {
@@ -18,15 +19,12 @@ protected:
     void SetUp() override {
         ASSERT_NE(::getcwd(cwd_, sizeof cwd_), nullptr);
         ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-        capacityLimits().set();
-        runState().reset();
-        parameterCounts().reset();
+        test::resetRunState();
         lists_.allocate(capacityLimits());
         parameters_.allocate(capacityLimits());
     }
     void TearDown() override {
-        parameterCounts().reset();
-        runState().reset();
+        test::resetRunState();
         EXPECT_EQ(::chdir(cwd_), 0);
     }
     test::ScratchDir dir_;
@@ -53,7 +51,7 @@ TEST_F(CensusTest, ThreeNewPointsAndAConnectionPointWithParameters) {
     for (int r = 1; r <= 5; ++r) points_.setKey(r, Text<14>(keys[r - 1]));
     points_.setKey(4, Text<14>("N3        2020"));
     for (int i = 1; i <= 4; ++i) lists_.listA[static_cast<std::size_t>(i)] = i + 1;
-    runState().listALength = 3;
+    lists_.listALength = 3;
     ParameterCounts& c = parameterCounts();
     c.pointCount = 4;
     c.scaleCount = 2;

@@ -127,7 +127,7 @@ TEST_F(TextMessageTest, HeaderBoxRuleRunsAtMost40) {
     SHOWHEAD(6, "v", 1, 2, 3, 4, 5);
     const std::string shown = log_.text();
     const std::string second = shown.substr(shown.find("\r\n") + 2, 79);
-    EXPECT_EQ(second, Text<79>(" " + std::string(41, '=')).str());
+    EXPECT_EQ(second, Text<79>(std::string(" ").append(41, '=')).str());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "geodesy/coordinate_systems.h"
 #include "common/console.h"
 #include "common/run_state.h"
+#include "common/version.h"
 #include "input/control_cards.h"
 #include "input/control_parameters.h"
 #include "runtime/units.h"
@@ -228,21 +229,25 @@ TEST(JobListingTexts, HeadingExchangeStaysWithItsJob) {
     const Text<10> french("F2");
     const Text<10> swiss("CH");
     auto line7 = [] { return listingTexts().line(7).trimmedStr(); };
+    // What the control cards do after looking the job's code up.
+    auto exchangeHeadingsOf = [](const Text<10>& code) {
+        if (hasVariantHeadings(code)) exchangeHeadings(listingTexts());
+    };
 
     // job 1 in a French system: line 7 takes its variant, line 196
     restoreLoadedListingTexts();
-    exchangeHeadings(french);
+    exchangeHeadingsOf(french);
     EXPECT_EQ(line7(), "ZERO-196");
     ASSERT_TRUE(loadJobListingTexts(std::span<char>(home.data(), home.size()), 0, loaded, french));
     EXPECT_EQ(line7(), "ZERO-196");  // the same language: nothing reloaded
     // job 2 in CH
     restoreLoadedListingTexts();
-    exchangeHeadings(swiss);
+    exchangeHeadingsOf(swiss);
     EXPECT_EQ(line7(), "ZERO-7");
     EXPECT_FALSE(listingTexts().headingsExchanged);
     // job 3: French and listing language 1
     restoreLoadedListingTexts();
-    exchangeHeadings(french);
+    exchangeHeadingsOf(french);
     ASSERT_TRUE(loadJobListingTexts(std::span<char>(home.data(), home.size()), 1, loaded, french));
     EXPECT_EQ(loaded, -1);
     EXPECT_EQ(line7(), "ONE-196");

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/listing_texts.h"
 #include "common/run_state.h"
+#include "geodesy/angles.h"
+#include "geodesy/epsg_registry.h"
+#include "geodesy/projections.h"
 
 namespace zelo {
 namespace {
@@ -262,13 +271,22 @@ const int kTargets[16] = {111, 81, 124, 7, 15, 130, 131, 137, 138, 167, 168, 169
 TEST_F(CoordinateSystems, FrenchSystemsSwapTheirHeadings) {
     for (const char* french : {"F1", "F2", "F2E", "F3", "F4", "RGF93", "CC42", "CC50", "CC99"}) {
         SCOPED_TRACE(french);
+        listingTexts().reset();
         fillListingTexts();
         listingTexts().line(200) = "variant heading with text to column 133";
         listingTexts().line(200).put(133, "|");
         Text<10> code(french);
         double n = 0, w = 0, s = 0, e = 0;
         int type = 0;
+        // The lookup leaves the texts alone; the job takes the exchange.
+        const ListingTextTable filled = listingTexts();
         SETKOOSYS(code, n, w, s, e, type);
+        for (int i = 1; i <= ListingTextTable::kLines; ++i)
+            EXPECT_EQ(listingTexts().line(i).view(), filled.line(i).view());
+        EXPECT_FALSE(listingTexts().headingsExchanged);
+        ASSERT_TRUE(hasVariantHeadings(code));
+        exchangeHeadings(listingTexts());
+        EXPECT_TRUE(listingTexts().headingsExchanged);
         for (int i = 0; i < 16; ++i) {
             EXPECT_EQ(listingTexts().line(kTargets[i]).view(), listingTexts().line(193 + i).view())
                 << "line " << kTargets[i];
@@ -279,9 +297,10 @@ TEST_F(CoordinateSystems, FrenchSystemsSwapTheirHeadings) {
         EXPECT_EQ(listingTexts().line(166), "line 166 text");
         EXPECT_EQ(listingTexts().line(174), "line 174 text");
         EXPECT_EQ(listingTexts().line(193), "line 193 text");
-        // A second call leaves everything as after the first.
+        // A second lookup and exchange leave everything as after the first.
         const ListingTextTable before = listingTexts();
         SETKOOSYS(code, n, w, s, e, type);
+        exchangeHeadings(listingTexts());
         for (int i = 1; i <= ListingTextTable::kLines; ++i)
             EXPECT_EQ(listingTexts().line(i).view(), before.line(i).view());
     }
@@ -297,6 +316,7 @@ TEST_F(CoordinateSystems, OtherSystemsKeepTheirHeadings) {
         SETKOOSYS(code, n, w, s, e, type);
         for (int i = 1; i <= ListingTextTable::kLines; ++i)
             EXPECT_EQ(listingTexts().line(i), "line " + std::to_string(i) + " text");
+        EXPECT_FALSE(hasVariantHeadings(code));
     }
 }
 
@@ -328,6 +348,172 @@ TEST_F(CoordinateSystems, EllipsoidOfACode) {
     EXPECT_EQ(bad, "UTM32");
     EXPECT_EQ(runState().messageCount, 1);
     EXPECT_DOUBLE_EQ(a, kGrs80A * 10000.0);
+}
+
+// Where the table and the registry differ beyond the rounding of the
+// table's literals, the table's value stands; these are the differences,
+// each with the registry's value, so that a change on either side shows.
+struct KnownDifference {
+    const char* parameter;
+    double table;
+    double registry;
+    const char* what;
+};
+const KnownDifference kKnownDifferences[] = {
+    {"e2", 0.006674372231, 0.006674372231802145, "Bessel 1841 (rf 299.1528128), e2 cut after 12 decimals"},
+    {"e2", 0.006674372097, 0.006674372231802145, "the Croatian rows' e2 against Bessel 1841 of MGI"},
+    {"e2", 0.006693422, 0.006693421622965943, "Krassowsky (rf 298.3), e2 to 9 decimals"},
+    {"e2", 0.006803488, 0.006803487646299932, "Clarke 1880 IGN (rf 293.4660212936269), e2 to 9 decimals"},
+    {"central meridian", 2.337229166666667, 2.3372291699999908,
+     "Paris: 2 20'14.025\" against the registry's 2.5969213 grad"},
+};
+
+class RegistryCheck {
+public:
+    explicit RegistryCheck(std::string code) : code_(std::move(code)) {}
+
+    void compare(const char* parameter, double table, std::optional<double> registry, double tolerance) {
+        SCOPED_TRACE(code_ + " " + parameter);
+        ASSERT_TRUE(registry.has_value()) << "the registry has no such parameter";
+        for (const KnownDifference& k : kKnownDifferences) {
+            if (std::string(parameter) == k.parameter && std::fabs(table - k.table) <= std::fabs(k.table) * 1e-15) {
+                EXPECT_NEAR(*registry, k.registry, std::fabs(k.registry) * 1e-14);
+                reported.push_back(code_ + " " + parameter + ": table " + text(table) + ", registry " +
+                                   text(*registry) + " (" + k.what + ")");
+                return;
+            }
+        }
+        EXPECT_NEAR(table, *registry, tolerance);
+    }
+
+    static inline std::vector<std::string> reported;
+
+private:
+    static std::string text(double v) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%.16g", v);
+        return b;
+    }
+    std::string code_;
+};
+
+double degreesOf(double dms) {
+    double d = 0;
+    DMSTODEG(dms, d);
+    return d;
+}
+
+// The grid position of a registry origin (decimal degrees) in the system of
+// code, by the program's own projection.
+void projectOrigin(const char* name, double latitude, double longitude, double& northing, double& easting,
+                   double& convergence) {
+    Text<10> code(name);
+    double n = 0, w = 0, s = 0, e = 0;
+    int type = 0;
+    SETKOOSYS(code, n, w, s, e, type);
+    double latDms = 0, lonDms = 0;
+    DEGTODMS(latitude, latDms);
+    DEGTODMS(longitude, lonDms);
+    PRJGEOGRD(type, projectionParams(), latDms, lonDms, northing, easting, convergence);
+}
+
+// The table's constants, as the rows above copy them, against the
+// definitions of PROJ's registry by EPSG code.
+TEST_F(CoordinateSystems, RowsAgreeWithTheRegistry) {
+    const std::string projinfo = test::projinfoProgram();
+    if (projinfo.empty()) GTEST_SKIP() << "projinfo is not installed";
+    constexpr double kMetre = 1e-6, kE2 = 2e-13, kDegree = 1e-11, kScale = 1e-12;
+    RegistryCheck::reported.clear();
+    int compared = 0;
+    for (const test::RegistryCode& rc : test::kRegistryCodes) {
+        SCOPED_TRACE(std::string(rc.code) + " EPSG:" + std::to_string(rc.epsg));
+        const std::optional<test::RegistryDefinition> reg = test::registryDefinition(projinfo, rc.epsg);
+        ASSERT_TRUE(reg.has_value()) << "projinfo gave no definition";
+        // The row: copied above, or for UTM the record of the lookup.
+        SystemCase row{};
+        bool found = false;
+        for (const SystemCase& c : tableRows())
+            if (std::string(c.code) == rc.code) row = c, found = true;
+        if (!found) {
+            Text<10> code(rc.code);
+            Window w{};
+            SETKOOSYS(code, w.north, w.west, w.south, w.east, row.type);
+            const ProjectionParams& p = projectionParams();
+            row.a = p.a * 1e-4;
+            row.e2 = p.e2;
+            row.origin1 = p.falseOrigin1;
+            row.origin2 = p.falseOrigin2;
+            row.centralMeridian = p.centralMeridian;
+            row.scaleFactor = p.scaleFactor;
+        }
+        RegistryCheck check(rc.code);
+        check.compare("a", row.a, reg->a, kMetre);
+        check.compare("e2", row.e2, reg->e2, kE2);
+        const double pm = reg->primeMeridian;
+        double n = 0, e = 0, g = 0;
+        switch (row.type) {
+            case kObliqueCylindrical:
+                EXPECT_EQ(reg->method, "Hotine Oblique Mercator (variant B)");
+                check.compare("azimuth", 90.0, reg->find({"Azimuth of initial line"}), 1e-9);
+                check.compare("scale factor", 1.0, reg->find({"Scale factor on initial line"}), kScale);
+                check.compare("false easting", row.origin2, reg->find({"Easting at projection centre"}), kMetre);
+                check.compare("false northing", row.origin1, reg->find({"Northing at projection centre"}), kMetre);
+                // The origin is built into the projection's constants: the
+                // registry's projection centre maps onto the false origin.
+                projectOrigin(rc.code, *reg->find({"Latitude of projection centre"}),
+                              *reg->find({"Longitude of projection centre"}) + pm, n, e, g);
+                EXPECT_NEAR(n, row.origin1, 1e-3);
+                EXPECT_NEAR(e, row.origin2, 1e-3);
+                EXPECT_NEAR(g, 0.0, 1e-9);
+                break;
+            case kTransverseMercator: {
+                EXPECT_EQ(reg->method, "Transverse Mercator");
+                check.compare("central meridian", row.centralMeridian,
+                              reg->find({"Longitude of natural origin"}).value_or(0) + pm, kDegree);
+                check.compare("scale factor", row.scaleFactor, reg->find({"Scale factor at natural origin"}), kScale);
+                check.compare("false easting", row.origin2, reg->find({"False easting"}), kMetre);
+                const double lat0 = reg->find({"Latitude of natural origin"}).value_or(0);
+                if (lat0 == 0.0) {
+                    check.compare("false northing", row.origin1, reg->find({"False northing"}), kMetre);
+                } else {
+                    // The table folds the origin's latitude into its false
+                    // northing: the registry's origin maps onto its false
+                    // northing.
+                    projectOrigin(rc.code, lat0, row.centralMeridian, n, e, g);
+                    EXPECT_NEAR(n, *reg->find({"False northing"}), 1e-3);
+                }
+                break;
+            }
+            case kLambertOneParallel:
+                EXPECT_EQ(reg->method, "Lambert Conic Conformal (1SP)");
+                check.compare("latitude of origin", degreesOf(row.latitudeOfOrigin),
+                              reg->find({"Latitude of natural origin"}), kDegree);
+                check.compare("central meridian", degreesOf(row.centralMeridian),
+                              reg->find({"Longitude of natural origin"}).value_or(0) + pm, kDegree);
+                check.compare("scale factor", row.scaleFactor, reg->find({"Scale factor at natural origin"}), kScale);
+                check.compare("false easting", row.origin1, reg->find({"False easting"}), kMetre);
+                check.compare("false northing", row.origin2, reg->find({"False northing"}), kMetre);
+                break;
+            case kLambertTwoParallels: {
+                EXPECT_EQ(reg->method, "Lambert Conic Conformal (2SP)");
+                check.compare("latitude of origin", degreesOf(row.latitudeOfOrigin),
+                              reg->find({"Latitude of false origin"}), kDegree);
+                check.compare("central meridian", degreesOf(row.centralMeridian),
+                              reg->find({"Longitude of false origin"}).value_or(0) + pm, kDegree);
+                const double r1 = *reg->find({"Latitude of 1st standard parallel"});
+                const double r2 = *reg->find({"Latitude of 2nd standard parallel"});
+                check.compare("southern parallel", degreesOf(row.parallel1), std::min(r1, r2), kDegree);
+                check.compare("northern parallel", degreesOf(row.parallel2), std::max(r1, r2), kDegree);
+                check.compare("false easting", row.origin2, reg->find({"Easting at false origin"}), kMetre);
+                check.compare("false northing", row.origin1, reg->find({"Northing at false origin"}), kMetre);
+                break;
+            }
+            default: ADD_FAILURE() << "no projection type";
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, static_cast<int>(std::size(test::kRegistryCodes)));
+    for (const std::string& line : RegistryCheck::reported) std::cout << "  differs from the registry: " << line << "\n";
 }
 
 }  // namespace

@@ -10,11 +10,15 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "geodesy/angles.h"
 #include "geodesy/coordinate_systems.h"
 #include "geodesy/projections.h"
 #include "common/listing_texts.h"
 #include "common/run_state.h"
+#include "test_support.h"
 
 namespace zelo {
 namespace {
@@ -281,6 +285,59 @@ TEST_F(LineGeometry, LineAlongTheCentralMeridianNeedsNoReduction) {
     EXPECT_NEAR(reduction, 0.0, 1e-7);
     EXPECT_DOUBLE_EQ(x2, 5600000.0);
     EXPECT_DOUBLE_EQ(y2, 3500000.0);
+    EXPECT_EQ(mode, -1);
+}
+
+// The numbers of the messages on the screen, in order.
+std::vector<int> screenMessageNumbers(const std::string& screen) {
+    std::vector<int> numbers;
+    std::size_t at = 0;
+    while ((at = screen.find("&****", at)) != std::string::npos) {
+        numbers.push_back(std::stoi(screen.substr(at + 5, 6)));
+        at += 5;
+    }
+    return numbers;
+}
+
+TEST_F(LineGeometry, GridLineReductionReportsEndsThatDoNotConvert) {
+    // The second end lies far outside zone 2, where the conversion gives up.
+    Text<10> code("D2");
+    test::ScreenCapture screen;
+    const LineReduction r = reduceGridLine(55000000000.0, 25000000000.0, 55000000000.0, 1e11, 0.0, code);
+    EXPECT_EQ(r.firstEnd, GridConversion::Converged);
+    EXPECT_EQ(r.secondEnd, GridConversion::NotConverged);
+    EXPECT_EQ(runState().messageCount, 0);  // the caller raises them
+    const LineReduction inside = reduceGridLine(55000000000.0, 25000000000.0, 55100000000.0, 25100000000.0, 0.0, code);
+    EXPECT_EQ(inside.firstEnd, GridConversion::Converged);
+    EXPECT_EQ(inside.secondEnd, GridConversion::Converged);
+    EXPECT_EQ(inside.azimuthMisfit, 0);
+    EXPECT_EQ(runState().messageCount, 0);
+}
+
+TEST_F(LineGeometry, LineReductionMessagesInTheOrderOfTheSteps) {
+    test::ScreenCapture screen;
+    LineReduction r;
+    r.firstEnd = GridConversion::NotConverged;
+    r.secondEnd = GridConversion::NoProjection;
+    r.azimuthMisfit = 3;
+    raiseLineReductionMessages(r);
+    EXPECT_EQ(screenMessageNumbers(screen.text()), (std::vector<int>{1040, 1040, 1009}));
+    EXPECT_EQ(runState().messageCount, 3);
+    EXPECT_EQ(runState().currentCard, 3);  // the misfit is the message value
+
+    runState().reset();
+    raiseLineReductionMessages(LineReduction{});
+    EXPECT_EQ(runState().messageCount, 0);
+
+    // REDLINPRJ raises them itself: one for the end outside the zone.
+    Text<10> code("D2");
+    double x2 = 55000000000.0, y2 = 1e11, reduction = 0;
+    float scale = 0;
+    int mode = 0;
+    REDLINPRJ(55000000000.0, 25000000000.0, x2, y2, 0.0, mode, reduction, code, scale);
+    const std::vector<int> numbers = screenMessageNumbers(screen.text());
+    ASSERT_GE(numbers.size(), 4u);
+    EXPECT_EQ(numbers[3], 1040);
     EXPECT_EQ(mode, -1);
 }
 

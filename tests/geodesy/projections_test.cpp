@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "geodesy/angles.h"
 #include "geodesy/coordinate_systems.h"
 #include "common/listing_texts.h"
 #include "common/run_state.h"
@@ -178,7 +179,7 @@ TEST_F(Projections, IsometricLatitude) {
         // Independent form: asinh(tan phi) - e atanh(e sin phi).
         const double expected = std::asinh(std::tan(phi)) - e * std::atanh(e * std::sin(phi));
         double psi = 0;
-        CALCISOLAT(std::stod(lat), psi);
+        CALCISOLAT(projectionParams(), std::stod(lat), psi);
         EXPECT_NEAR(psi, expected, 1e-14) << lat;
     }
 }
@@ -207,7 +208,7 @@ TEST_F(Projections, DocumentedFixedPoints) {
     // The origin of the Swiss projection.
     Text<10> ch("CH");
     double lat = 0, lon = 0, conv = 1, a = 0, e2 = 0;
-    CNVGRDGEO(ch, 200000.0, 600000.0, lat, lon, conv, a, e2);
+    EXPECT_EQ(CNVGRDGEO(ch, 200000.0, 600000.0, lat, lon, conv, a, e2), GridConversion::Converged);
     EXPECT_NEAR(groundDistance(lat, lon, 46 + 57 / 60.0 + 8.66 / 3600.0, 7 + 26 / 60.0 + 22.5 / 3600.0),
                 0.0, 2e-4);
     EXPECT_NEAR(conv, 0.0, 1e-8);
@@ -217,23 +218,23 @@ TEST_F(Projections, DocumentedFixedPoints) {
     // A point on the central meridian of a transverse Mercator system.
     selectSystem("D3");
     double n = 0, e = 0, g = 1;
-    PRJTMERC(51.2345, 9.0, n, e, g);
+    PRJTMERC(projectionParams(), 51.2345, 9.0, n, e, g);
     EXPECT_DOUBLE_EQ(e, 3500000.0);
     EXPECT_DOUBLE_EQ(g, 0.0);
 
     // The false origin of Lambert-93.
     selectSystem("RGF93");
-    PRJLAMB2(46.3, 3.0, n, e, g);
+    PRJLAMB2(projectionParams(), 46.3, 3.0, n, e, g);
     EXPECT_NEAR(e, 700000.0, 1e-6);
     EXPECT_NEAR(n, 6600000.0, 1e-6);
     EXPECT_DOUBLE_EQ(g, 0.0);
 
     // The projection by type dispatches to the same routines.
     double n2 = 0, e2b = 0, g2 = 0;
-    PRJGEOGRD(4, 46.3, 3.0, n2, e2b, g2);
+    PRJGEOGRD(4, projectionParams(), 46.3, 3.0, n2, e2b, g2);
     EXPECT_EQ(n2, n);
     EXPECT_EQ(e2b, e);
-    PRJGEOGRD(7, 46.3, 3.0, n2, e2b, g2);
+    PRJGEOGRD(7, projectionParams(), 46.3, 3.0, n2, e2b, g2);
     EXPECT_EQ(n2, 0.0);
     EXPECT_EQ(e2b, 0.0);
     EXPECT_EQ(runState().messageCount, 0);
@@ -255,13 +256,13 @@ TEST_F(Projections, AgreeWithProjOnEachSystemsOwnEllipsoid) {
         SCOPED_TRACE(r.code + " " + r.lat + " " + r.lon);
         const int type = selectSystem(r.code);
         double n = 0, e = 0, g = 0;
-        PRJGEOGRD(type, std::stod(r.lat), std::stod(r.lon), n, e, g);
+        PRJGEOGRD(type, projectionParams(), std::stod(r.lat), std::stod(r.lon), n, e, g);
         const double df = std::hypot(n - r.northing, e - r.easting);
         EXPECT_LT(df, 1e-3);
 
         Text<10> code(r.code);
         double lat = 0, lon = 0, conv = 0, a = 0, e2 = 0;
-        CNVGRDGEO(code, r.northing, r.easting, lat, lon, conv, a, e2);
+        EXPECT_EQ(CNVGRDGEO(code, r.northing, r.easting, lat, lon, conv, a, e2), GridConversion::Converged);
         const double db = groundDistance(lat, lon, dmsTextToDegrees(r.lat), dmsTextToDegrees(r.lon));
         EXPECT_LT(db, 1e-3);
         Differences& w = worst[r.code.substr(0, 2)];
@@ -273,7 +274,7 @@ TEST_F(Projections, AgreeWithProjOnEachSystemsOwnEllipsoid) {
         SCOPED_TRACE(r.code + " " + std::to_string(r.northing) + " " + std::to_string(r.easting));
         Text<10> code(r.code);
         double lat = 0, lon = 0, conv = 0, a = 0, e2 = 0;
-        CNVGRDGEO(code, r.northing, r.easting, lat, lon, conv, a, e2);
+        EXPECT_EQ(CNVGRDGEO(code, r.northing, r.easting, lat, lon, conv, a, e2), GridConversion::Converged);
         const double di = groundDistance(lat, lon, r.lat, r.lon);
         EXPECT_LT(di, 1e-3);
         Differences& w = worst[r.code.substr(0, 2)];
@@ -287,22 +288,10 @@ TEST_F(Projections, AgreeWithProjOnEachSystemsOwnEllipsoid) {
                   << w.forwardCount << "+" << w.inverseCount << " points)\n";
 }
 
-std::string findOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return {};
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(dir) / program;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
-    }
-    return {};
-}
-
-// The same points through the cs2cs installed on this machine.
+// The same points through the cs2cs that the build found (ZELO_CS2CS, empty
+// when PROJ is not installed; CI requires it).
 TEST_F(Projections, AgreeWithLiveCs2cs) {
-    const std::string cs2cs = findOnPath("cs2cs");
+    const std::string cs2cs = ZELO_CS2CS;
     if (cs2cs.empty()) GTEST_SKIP() << "cs2cs is not installed";
     const ReferenceTable& table = referenceTable();
     const std::filesystem::path input =
@@ -337,7 +326,7 @@ TEST_F(Projections, AgreeWithLiveCs2cs) {
             ASSERT_EQ(std::sscanf(buffer, "%lf %lf", &easting, &northing), 2) << buffer;
             const ForwardRow& r = *rows[i++];
             double n = 0, e = 0, g = 0;
-            PRJGEOGRD(type, std::stod(r.lat), std::stod(r.lon), n, e, g);
+            PRJGEOGRD(type, projectionParams(), std::stod(r.lat), std::stod(r.lon), n, e, g);
             const double d = std::hypot(n - northing, e - easting);
             EXPECT_LT(d, 1e-3) << r.lat << " " << r.lon;
             largest = std::max(largest, d);
@@ -368,7 +357,7 @@ TEST_F(Projections, TransverseMercatorSeriesFarFromTheCentralMeridian) {
         SCOPED_TRACE(line);
         selectSystem(code);
         double n = 0, e = 0, g = 0;
-        PRJTMERC(std::stod(lat), std::stod(lon), n, e, g);
+        PRJTMERC(projectionParams(), std::stod(lat), std::stod(lon), n, e, g);
         EXPECT_NEAR(n, northing, 1e-6);
         EXPECT_NEAR(e, easting, 1e-6);
         EXPECT_NEAR(g, convergence, 1e-11);
@@ -419,7 +408,7 @@ TEST_F(Projections, ConvergenceAgreesWithGeographicLib) {
             lcc.Forward(cm, lat, lon, x, y, gamma, k);
         }
         double n = 0, e = 0, g = 0;
-        PRJGEOGRD(type, std::stod(c.lat), std::stod(c.lon), n, e, g);
+        PRJGEOGRD(type, projectionParams(), std::stod(c.lat), std::stod(c.lon), n, e, g);
         EXPECT_NEAR(g, gamma, 1e-9);
         largest = std::max(largest, std::fabs(g - gamma));
     }
@@ -446,27 +435,27 @@ TEST_F(Projections, ConvergenceIsTheTiltOfTheProjectedMeridian) {
         DEGTODMS(deg - step, latLow);
         DEGTODMS(deg + step, latHigh);
         double n0 = 0, e0 = 0, n2 = 0, e2 = 0, g = 0, nMid = 0, eMid = 0, gMid = 0;
-        PRJGEOGRD(type, latLow, lonDms, n0, e0, g);
-        PRJGEOGRD(type, latHigh, lonDms, n2, e2, g);
-        PRJGEOGRD(type, std::stod(c.lat), lonDms, nMid, eMid, gMid);
+        PRJGEOGRD(type, projectionParams(), latLow, lonDms, n0, e0, g);
+        PRJGEOGRD(type, projectionParams(), latHigh, lonDms, n2, e2, g);
+        PRJGEOGRD(type, projectionParams(), std::stod(c.lat), lonDms, nMid, eMid, gMid);
         const double tilt = std::atan2(e2 - e0, n2 - n0) / kRadPerDeg;
         EXPECT_NEAR(gMid, -tilt, 2e-7);
     }
 }
 
-TEST_F(Projections, ConversionWithoutAProjectionRaisesItsMessage) {
+TEST_F(Projections, ConversionWithoutAProjectionReportsIt) {
     Text<10> local("LOC");
     double lat = 9, lon = 9, conv = 9, a = 0, e2 = 0;
-    CNVGRDGEO(local, 200000.0, 600000.0, lat, lon, conv, a, e2);
-    EXPECT_EQ(runState().messageCount, 1);
+    EXPECT_EQ(CNVGRDGEO(local, 200000.0, 600000.0, lat, lon, conv, a, e2), GridConversion::NoProjection);
+    EXPECT_EQ(runState().messageCount, 0);  // the caller raises the message
     EXPECT_EQ(lat, 0.0);
     EXPECT_EQ(lon, 0.0);
     EXPECT_EQ(conv, 0.0);
 }
 
-TEST_F(Projections, PointThatDoesNotConvergeRaisesItsMessage) {
+TEST_F(Projections, PointThatDoesNotConvergeIsReported) {
     // Far outside their systems the iterations leave the ellipsoid and end
-    // with the message instead of looping.
+    // with their status instead of looping.
     struct Case {
         const char* code;
         double x, y;
@@ -477,15 +466,15 @@ TEST_F(Projections, PointThatDoesNotConvergeRaisesItsMessage) {
         runState().reset();
         Text<10> code(c.code);
         double lat = 0, lon = 0, conv = 0, a = 0, e2 = 0;
-        CNVGRDGEO(code, c.x, c.y, lat, lon, conv, a, e2);
-        EXPECT_EQ(runState().messageCount, 1);
+        EXPECT_EQ(CNVGRDGEO(code, c.x, c.y, lat, lon, conv, a, e2), GridConversion::NotConverged);
+        EXPECT_EQ(runState().messageCount, 0);
     }
-    // Points inside the window convert without a message.
+    // Points inside the window convert.
     runState().reset();
     Text<10> code("UTM32");
     double lat = 0, lon = 0, conv = 0, a = 0, e2 = 0;
-    CNVGRDGEO(code, 8800000.0, 400000.0, lat, lon, conv, a, e2);
-    CNVGRDGEO(code, 1000.0, 700000.0, lat, lon, conv, a, e2);
+    EXPECT_EQ(CNVGRDGEO(code, 8800000.0, 400000.0, lat, lon, conv, a, e2), GridConversion::Converged);
+    EXPECT_EQ(CNVGRDGEO(code, 1000.0, 700000.0, lat, lon, conv, a, e2), GridConversion::Converged);
     EXPECT_EQ(runState().messageCount, 0);
 }
 

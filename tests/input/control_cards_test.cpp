@@ -263,7 +263,7 @@ TEST_F(InputReaderTest, IfAndOfLines) {
     EXPECT_EQ(title.words[1], "T1");
     // The coordinate file does not exist: no point.
     expectMessages({1015, 207});
-    EXPECT_EQ(runState().pointCount, 0);
+    EXPECT_EQ(points.count(), 0);
 }
 
 TEST_F(InputReaderTest, OfLineWithoutIfLine) {
@@ -295,7 +295,7 @@ TEST_F(InputReaderTest, EndAfterTheIfLine) {
     EXPECT_EQ(controlParameters().IterLimitPlan, 77);
     // The end step still reads the coordinate file: the origin alone.
     expectMessages({970});
-    EXPECT_EQ(runState().pointCount, 1);
+    EXPECT_EQ(points.count(), 1);
 }
 
 TEST_F(InputReaderTest, EndAfterTheOfLine) {
@@ -321,7 +321,7 @@ TEST_F(InputReaderTest, EndAmongTheControlCardsRunsTheEndStep) {
     EXPECT_EQ(controlParameters().IterLimitPlan, 3);
     EXPECT_EQ(controlParameters().StopLimitPlan, 200);
     EXPECT_EQ(accuracy.DistA[4], 5.0f);
-    EXPECT_EQ(runState().pointCount, 2);
+    EXPECT_EQ(points.count(), 2);
     EXPECT_EQ(points.key(2), "P1");
     EXPECT_EQ(currentCard().number(), 2);
 }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/listing_texts.h"
 #include "input/control_cards.h"
+#include "input/control_parameters.h"
 #include "input/input_fixture.h"
 
 namespace zelo::test {
@@ -46,7 +48,7 @@ const std::vector<std::string> kPlaneFile{
 TEST_F(CoordinateFileTest, PlaneFormWithoutCards) {
     jobWithFile(lines(kPlaneFile));
     expectMessages({});
-    EXPECT_EQ(runState().pointCount, 4);
+    EXPECT_EQ(points.count(), 4);
     EXPECT_EQ(points.KooOffset, 1);
     EXPECT_EQ(points.key(1), "ORIGIN");
     EXPECT_EQ(points.key(2), "P1");
@@ -68,12 +70,17 @@ TEST_F(CoordinateFileTest, PlaneFormWithoutCards) {
     EXPECT_TRUE(points.pointCode[2].blank());
     EXPECT_EQ(FINDPT(points, "P2"), 3);
     EXPECT_EQ(points.MeanRadius, 63788159036.47574);
+    // Records behind the header, the comments counted; the origin has none.
+    EXPECT_EQ(points.fileRecord[1], 0);
+    EXPECT_EQ(points.fileRecord[2], 2);
+    EXPECT_EQ(points.fileRecord[3], 3);
+    EXPECT_EQ(points.fileRecord[4], 5);
 }
 
 TEST_F(CoordinateFileTest, CrLfLineEnds) {
     jobWithFile(lines(kPlaneFile, "\r\n"), {}, "\r\n");
     expectMessages({});
-    EXPECT_EQ(runState().pointCount, 4);
+    EXPECT_EQ(points.count(), 4);
     EXPECT_EQ(points.text[2], "FIRST POINT");
     EXPECT_DOUBLE_EQ(points.H[3], 5105000.0);
 }
@@ -101,7 +108,7 @@ TEST_F(CoordinateFileTest, GeographicForm) {
     };
     jobWithFile(lines(file), {card("17ELLIPSOI", {right(17, "1")})});
     expectMessages({});
-    EXPECT_EQ(runState().pointCount, 3);
+    EXPECT_EQ(points.count(), 3);
     EXPECT_EQ(points.KooOffset, 0);
     EXPECT_EQ(points.key(1), "G1");  // the origin is overwritten
     EXPECT_EQ(points.key(3), "G3");
@@ -113,8 +120,14 @@ TEST_F(CoordinateFileTest, GeographicForm) {
     EXPECT_FLOAT_EQ(points.xi[1], -2.5f);
     EXPECT_NEAR(points.y[2], -radians(7, 26, 22.5), 1e-15);
     EXPECT_NEAR(points.x[2], -radians(46, 57, 8.66), 1e-15);
-    // The sign comes from the degrees alone: -0 degrees 30 minutes is east.
-    EXPECT_NEAR(points.y[3], radians(0, 30, 0), 1e-15);
+    // A "-" in the degrees field is the sign: -0 degrees 30 minutes is west;
+    // 0 degrees 30 minutes of latitude stays north.
+    EXPECT_NEAR(points.y[3], -radians(0, 30, 0), 1e-15);
+    EXPECT_NEAR(points.x[3], radians(0, 30, 0), 1e-15);
+    // Each row knows its record behind the header, the comment counted.
+    EXPECT_EQ(points.fileRecord[1], 1);
+    EXPECT_EQ(points.fileRecord[2], 3);
+    EXPECT_EQ(points.fileRecord[3], 4);
     EXPECT_EQ(points.pointClass[1], 0);
     // Mean radius at the latitude of row 1 on the default (Bessel) ellipsoid:
     // the geometric mean of the principal radii of curvature.
@@ -130,7 +143,7 @@ TEST_F(CoordinateFileTest, PlaneFormAfterCards20And21) {
                  card("21ABCDEF.3", {right(21, "6000010000"), right(33, "2000010000"), right(45, "4100000")})});
     expectMessages({});
     EXPECT_EQ(points.KooOffset, 2);
-    EXPECT_EQ(runState().pointCount, 5);
+    EXPECT_EQ(points.count(), 5);
     EXPECT_EQ(points.key(1), "ORIG");
     // With an IF line ".d" of name positions 7-8 starts the epoch part.
     EXPECT_EQ(points.key(2).view(), "ABCDEF    .3  ");
@@ -153,7 +166,7 @@ class CoordinateFileFaultTest : public CoordinateFileTest, public ::testing::Wit
 TEST_P(CoordinateFileFaultTest, Messages) {
     jobWithFile(GetParam().bytes);
     expectMessages(GetParam().messages);
-    EXPECT_EQ(runState().pointCount, GetParam().pointCount);
+    EXPECT_EQ(points.count(), GetParam().pointCount);
 }
 
 const FileFaultCase kFileFaults[] = {
@@ -187,27 +200,27 @@ TEST_F(CoordinateFileTest, MissingFile) {
     runFile(lines({"IF " + dir.file("nothere.koo") + " x.mes", "00T", "00T", "30"}));
     readJob();
     expectMessages({1015, 207});
-    EXPECT_EQ(runState().pointCount, 0);
+    EXPECT_EQ(points.count(), 0);
 }
 
 TEST_F(CoordinateFileTest, MissingFileAfterCard21KeepsItsPoints) {
     runFile(lines({"IF " + dir.file("nothere.koo") + " x.mes", "00T", "00T", card("21P1", {right(21, "1")}), "30"}));
     readJob();
     expectMessages({1015});
-    EXPECT_EQ(runState().pointCount, 2);
+    EXPECT_EQ(points.count(), 2);
 }
 
 TEST_F(CoordinateFileTest, GeographicWrongHeaderHasNoPoint) {
     jobWithFile(lines(kPlaneFile), {card("17ELLIPSOI", {right(17, "1")})});
     expectMessages({1019, 207});
-    EXPECT_EQ(runState().pointCount, 0);
+    EXPECT_EQ(points.count(), 0);
 }
 
 TEST_F(CoordinateFileTest, FullTableStopsReading) {
     capacityLimits().MaxPoints = 3;
     jobWithFile(lines(kPlaneFile));
     expectMessages({201});
-    EXPECT_EQ(runState().pointCount, 3);
+    EXPECT_EQ(points.count(), 3);
     EXPECT_EQ(points.key(3), "P2");
 }
 
@@ -222,7 +235,7 @@ TEST_F(CoordinateFileTest, PointsWithoutDeflections) {
     jobWithFile(lines(file), {card("17PROGVERS", {right(29, "2")})});
     // P1 and P3 lie below every bound; PLOT is exempt; P4's undulation is not below 0.0001.
     expectMessages({1007, 1007});
-    EXPECT_EQ(runState().pointCount, 5);
+    EXPECT_EQ(points.count(), 5);
 }
 
 TEST_F(CoordinateFileTest, DeflectionModeOneDoesNotWarnForFilePoints) {
@@ -243,6 +256,63 @@ TEST_F(CoordinateFileTest, MeanRadiusOfAPlaneUtmNetwork) {
     EXPECT_NEAR(points.MeanRadius / expected, 1.0, 1e-9);
 }
 
+// The French systems' variant headings stand once card 17 has looked the
+// job's code up in the table, for plane coordinates, to the end of the job.
+struct HeadingCase {
+    const char* name;
+    std::vector<std::string> codes;  // of the cards 17, in order
+    bool ellipsoidal;                // the first card 17's ellipsoidal flag
+    bool withPoints;                 // a coordinate file with two plane points
+    bool exchanged;
+};
+
+class JobHeadingTest : public CoordinateFileTest, public ::testing::WithParamInterface<HeadingCase> {};
+
+TEST_P(JobHeadingTest, VariantHeadingsStandFromTheSystemsCard) {
+    const HeadingCase& c = GetParam();
+    listingTexts().reset();
+    for (int i = 1; i <= ListingTextTable::kLines; ++i) listingTexts().line(i) = "line " + std::to_string(i);
+    std::vector<std::string> cards;
+    for (const std::string& code : c.codes)
+        cards.push_back(card("17ELLIPSOI", {right(17, cards.empty() && c.ellipsoidal ? "1" : "0"), {49, code}}));
+    if (c.withPoints) {
+        jobWithFile(lines({"$$PK", planeRecord("P1", "", "600000.00", "200000.00"),
+                           planeRecord("P2", "", "601000.00", "201000.00")}),
+                    cards);
+    } else {
+        runFile(job(cards));
+        readJob();
+    }
+    expectMessages({});
+    EXPECT_EQ(listingTexts().headingsExchanged, c.exchanged);
+    EXPECT_EQ(listingTexts().line(7).trimmedStr(), c.exchanged ? "line 196" : "line 7");
+    EXPECT_EQ(listingTexts().line(173).trimmedStr(), c.exchanged ? "line 208" : "line 173");
+    EXPECT_EQ(listingTexts().line(196).trimmedStr(), "line 196");
+    listingTexts().reset();
+}
+
+const HeadingCase kHeadingCases[] = {
+    {"French", {"F2"}, false, false, true},
+    {"Conic", {"CC47"}, false, false, true},
+    {"FrenchWithPoints", {"F2"}, false, true, true},
+    {"FrenchThenSwiss", {"F1", "CH"}, false, false, true},
+    {"SwissThenFrench", {"CH", "RGF93"}, false, false, true},
+    {"FrenchGeographic", {"F2"}, true, false, false},
+    {"Utm", {"UTM32"}, false, false, false},
+    {"Swiss", {"CH"}, false, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, JobHeadingTest, ::testing::ValuesIn(kHeadingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CoordinateFileTest, MeanRadiusOfPointsThatDoNotConvert) {
+    // Points far east of zone 2: the conversion of their mean gives up, and
+    // the end of the cards raises its message.
+    const std::vector<std::string> file{"$$PK", planeRecord("U1", "", "9999000.00", "5499000.00"),
+                                        planeRecord("U2", "", "10001000.00", "5501000.00")};
+    jobWithFile(lines(file), {card("17ELLIPSOI", {{49, "D2"}})});
+    expectMessages({1040});
+}
+
 // ---- control cards 20 and 21 ----
 
 TEST_F(InputReaderTest, Cards20And21WithoutIfLine) {
@@ -252,7 +322,7 @@ TEST_F(InputReaderTest, Cards20And21WithoutIfLine) {
                  card("21ABCDEF.3", {right(21, "1")})}));
     readJob();
     expectMessages({});
-    EXPECT_EQ(runState().pointCount, 3);
+    EXPECT_EQ(points.count(), 3);
     EXPECT_EQ(points.KooOffset, 0);
     EXPECT_EQ(points.key(1), "ORIGIN1");
     EXPECT_EQ(points.OriginHeight, 4000000.0);
@@ -270,7 +340,7 @@ TEST_F(InputReaderTest, Cards20And21WithoutIfLine) {
 TEST_F(InputReaderTest, FirstCard21StartsTheSectionAfterTheOrigin) {
     runFile(job({card("21P1", {right(21, "5")})}));
     readJob();
-    EXPECT_EQ(runState().pointCount, 2);
+    EXPECT_EQ(points.count(), 2);
     EXPECT_EQ(points.key(1), "ORIGIN");
     EXPECT_EQ(points.key(2), "P1");
     EXPECT_EQ(points.y[2], 5.0);
@@ -290,7 +360,7 @@ TEST_F(InputReaderTest, Card22FirstEndsTheCards) {
     expectMessages({});
     EXPECT_EQ(currentCard().number(), 22);
     EXPECT_EQ(currentCard().key(), "XY");
-    EXPECT_EQ(runState().pointCount, 0);
+    EXPECT_EQ(points.count(), 0);
 }
 
 struct SectionCase {
@@ -306,7 +376,7 @@ TEST_P(SectionTest, Messages) {
     runFile(job(GetParam().cards));
     readJob();
     expectMessages(GetParam().messages);
-    EXPECT_EQ(runState().pointCount, GetParam().pointCount);
+    EXPECT_EQ(points.count(), GetParam().pointCount);
 }
 
 const std::string kPoint = card("21P1", {right(21, "5")});
@@ -332,14 +402,14 @@ TEST_F(InputReaderTest, SectionTableFull) {
     runFile(job({kPoint, card("21P2", {right(21, "5")})}));
     readJob();
     expectMessages({201});
-    EXPECT_EQ(runState().pointCount, 2);
+    EXPECT_EQ(points.count(), 2);
 }
 
 TEST_F(InputReaderTest, CardsOfThePointSectionRefusedForGeographicCoordinates) {
     runFile(job({card("17ELLIPSOI", {right(17, "1")}), card("20O"), kPoint, card("22")}));
     readJob();
     expectMessages({1011, 1011, 1011});
-    EXPECT_EQ(runState().pointCount, 0);
+    EXPECT_EQ(points.count(), 0);
     EXPECT_EQ(currentCard().number(), 30);
 }
 
@@ -362,7 +432,7 @@ TEST_F(InputReaderTest, RunFileEndsInsideTheSection) {
     readJob();
     expectMessages({970});
     EXPECT_EQ(jobStatus, 5);
-    EXPECT_EQ(runState().pointCount, 3);
+    EXPECT_EQ(points.count(), 3);
 }
 
 // ---- malformed run files ----
@@ -405,7 +475,7 @@ TEST_F(CoordinateFileTest, CoordinateFileThatIsAFolder) {
     runFile(lines({"IF " + dir.file("folder.koo") + " x.mes", "00T", "00T", "30"}));
     readJob();
     expectMessages({1015, 207});
-    EXPECT_EQ(runState().pointCount, 0);
+    EXPECT_EQ(points.count(), 0);
 }
 
 // Reading the process's own memory at offset 0 fails on every read: the

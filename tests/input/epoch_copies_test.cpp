@@ -81,14 +81,14 @@ protected:
             points.setKey(r, Text<14>(keys[i]));
             points.y[static_cast<std::size_t>(r)] = 100.0 * r;
         }
-        runState().pointCount = static_cast<int>(keys.size());
+        points.setCount(static_cast<int>(keys.size()));
     }
     void declare(const std::vector<std::string>& codes) {
         for (const std::string& c : codes) epochs.declare(Text<4>(c));
     }
     std::vector<std::string> keys() {
         std::vector<std::string> out;
-        for (int r = 1; r <= runState().pointCount; ++r) out.push_back(points.key(r).str());
+        for (int r = 1; r <= points.count(); ++r) out.push_back(points.key(r).str());
         return out;
     }
     PointRowTables tables() {
@@ -116,16 +116,16 @@ TEST_F(EpochCopiesTest, BehindTheLastRowOfTheName) {
     table({key("P1"), key("P1", "E2"), key("Q")});
     lists.listA[1] = 3;  // Q
     lists.listA[2] = 1;
-    runState().listALength = 2;
+    lists.listALength = 2;
     stations.stationPoint[1] = 3;
     stations.stationPoint[2] = -1;
-    runState().stationCount = 2;
+    stations.setCount(2);
     observations.target[1] = 2;
     observations.target[2] = 3;
-    runState().observationCount = 2;
+    observations.setCount(2);
     EXPECT_EQ(add(key("P1"), key("P1", "E1")), 3);
     EXPECT_EQ(keys(), (std::vector<std::string>{key("P1"), key("P1", "E2"), key("P1", "E1"), key("Q")}));
-    EXPECT_EQ(runState().pointCount, 4);
+    EXPECT_EQ(points.count(), 4);
     EXPECT_EQ(points.y[3], 100.0);  // the values of the base row
     EXPECT_EQ(lists.listA[1], 4);
     EXPECT_EQ(lists.listA[2], 1);
@@ -187,7 +187,7 @@ TEST_F(EpochCopiesTest, FullTableGivesMessage201) {
     table({key("P1"), key("Q"), key("R")});
     ScreenCapture screen;
     EXPECT_EQ(add(key("P1"), key("P1", "E1")), 0);
-    EXPECT_EQ(runState().pointCount, 3);
+    EXPECT_EQ(points.count(), 3);
     EXPECT_EQ(runState().messageCount, 1);
     EXPECT_NE(screen.text().find("  201  "), std::string::npos);
     EXPECT_EQ(keys(), (std::vector<std::string>{key("P1"), key("Q"), key("R")}));
@@ -214,16 +214,16 @@ TEST_F(EpochCopiesTest, DelepoptRemovesTheFirstEntryOnly) {
     const std::vector<int> b{0, 3, 2};
     std::copy(a.begin(), a.end(), lists.listA.begin());
     std::copy(b.begin(), b.end(), lists.listB.begin());
-    runState().listALength = 5;
-    runState().listBLength = 2;
+    lists.listALength = 5;
+    lists.listBLength = 2;
     DELEPOPT(points, Text<4>("E1"), lists);
-    EXPECT_EQ(runState().listALength, 3);
+    EXPECT_EQ(lists.listALength, 3);
     EXPECT_EQ(lists.listA[1], 2);
     EXPECT_EQ(lists.listA[2], 1);
     EXPECT_EQ(lists.listA[3], 2);
     EXPECT_EQ(lists.listA[4], 0);
     EXPECT_EQ(lists.listA[5], 0);
-    EXPECT_EQ(runState().listBLength, 1);
+    EXPECT_EQ(lists.listBLength, 1);
     EXPECT_EQ(lists.listB[1], 2);
     EXPECT_EQ(lists.listB[2], 0);
 }
@@ -306,12 +306,12 @@ TEST_F(EpochCopiesTest, ManyCopiesAsOneByOne) {
             listOurs.push_back(copies.insert(base, Text<14>(k), 14));
         }
         std::copy(targetOurs.begin(), targetOurs.end(), observations.target.begin() + 1);
-        runState().observationCount = static_cast<int>(targetOurs.size());
+        observations.setCount(static_cast<int>(targetOurs.size()));
         std::copy(listOurs.begin(), listOurs.end(), lists.listB.begin() + 1);
-        runState().listBLength = static_cast<int>(listOurs.size());
+        lists.listBLength = static_cast<int>(listOurs.size());
         copies.finish(tables());
 
-        ASSERT_EQ(runState().pointCount, ref.count()) << round;
+        ASSERT_EQ(points.count(), ref.count()) << round;
         for (int r = 1; r <= ref.count(); ++r) {
             EXPECT_EQ(points.key(r).str(), ref.keys[static_cast<std::size_t>(r)]) << round << " row " << r;
             EXPECT_EQ(points.y[static_cast<std::size_t>(r)], ref.y[static_cast<std::size_t>(r)]) << round;

@@ -16,6 +16,7 @@
 #include "input/control_cards.h"
 #include "input/control_parameters.h"
 #include "input/point_table.h"
+#include "run_state_reset.h"
 #include "runtime/units.h"
 #include "test_support.h"
 
@@ -101,14 +102,15 @@ protected:
 
     // Fresh shared blocks and tables, an empty listing.
     void prepare() {
-        capacityLimits().set();
+        resetRunState();
         SETUNITS(true);
-        runState().reset();
-        runFileNames().reset();
-        controlParameters().reset();
-        runFileForm().reset();
-        currentCard().reset();
         points.setJobDefaults(capacityLimits().MaxPoints);
+        freshGroupsAndListing();
+    }
+
+    // The group tables of a job's start, an empty listing, the job status
+    // and title of a job not yet read.
+    void freshGroupsAndListing() {
         groups.clear(capacityLimits().MaxGroups);
         accuracy.setJobDefaults(capacityLimits().MaxGroups);
         units::OpenSpec listing;
@@ -124,12 +126,7 @@ protected:
         units::close(unitNumbers().runFile);
         units::close(unitNumbers().coordinates);
         units::close(unitNumbers().listing);
-        capacityLimits().set();
-        runState().reset();
-        runFileNames().reset();
-        controlParameters().reset();
-        runFileForm().reset();
-        currentCard().reset();
+        resetRunState();
     }
 
     // Writes the run file and opens it on its unit.
@@ -168,8 +165,16 @@ protected:
 
     // The listing's message lines, each without its line end.
     std::vector<std::string> messageLines() {
+        std::vector<std::string> out;
+        for (std::string& l : fileLines(dir.path() / "listing.prn"))
+            if (l.find("&****") != std::string::npos) out.push_back(std::move(l));
+        return out;
+    }
+
+    // The lines of a file the program wrote, each without its line end.
+    static std::vector<std::string> fileLines(const fs::path& path) {
         units::flushAll();
-        const std::string text = slurp(dir.path() / "listing.prn");
+        const std::string text = slurp(path);
         std::vector<std::string> out;
         std::size_t start = 0;
         while (start < text.size()) {
@@ -177,7 +182,7 @@ protected:
             if (end == std::string::npos) end = text.size();
             std::string l = text.substr(start, end - start);
             if (!l.empty() && l.back() == '\r') l.pop_back();
-            if (l.find("&****") != std::string::npos) out.push_back(l);
+            out.push_back(std::move(l));
             start = end + 1;
         }
         return out;

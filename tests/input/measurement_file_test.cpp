@@ -36,7 +36,7 @@ TEST_F(MeasurementFileTest, FirstRecordMayGoOn) {
     measurementBytes("$$ME MEASUREMENTS\n" + st("S1") + "\n" + obs("RI", "T1") + "\n");
     readAll();
     expectMessages({});
-    EXPECT_EQ(runState().observationCount, 1);
+    EXPECT_EQ(observations.count(), 1);
 }
 
 struct FileCase {
@@ -53,8 +53,8 @@ TEST_P(MeasurementFileHeadTest, NoMeasurementData) {
     if (c.bytes != nullptr) measurementBytes(c.bytes);
     readAll();
     expectMessages({c.message});
-    EXPECT_EQ(runState().observationCount, 0);
-    EXPECT_EQ(runState().stationCount, 0);
+    EXPECT_EQ(observations.count(), 0);
+    EXPECT_EQ(stations.count(), 0);
     EXPECT_FALSE(units::isOpen(unitNumbers().measurements));
 }
 
@@ -74,7 +74,7 @@ TEST_F(MeasurementFileTest, CommentsAndRefusedRecords) {
         {"", "** a comment", st("S1"), obs("RI", "T1"), record("GR", "T1"), obs("EE", "T1"), obs("DN", "T1"),
          obs("DW", "T1"), obs("QQ", "T1"), obs("RI", "T2")});
     expectMessages({402, 402, 402, 402, 1025});
-    EXPECT_EQ(runState().observationCount, 2);
+    EXPECT_EQ(observations.count(), 2);
     EXPECT_EQ(targets(1), (std::vector<std::string>{"T1", "T2"}));
 }
 
@@ -88,7 +88,7 @@ TEST_F(MeasurementFileTest, GeographicJobRefusesPlaneCoordinates) {
     runFile(lines({"IF " + koo + " " + mes, "00T", "00T", card("17ELLIPSOI", {right(17, "1")}), "94"}));
     readAll();
     expectMessages({402, 402});
-    ASSERT_EQ(runState().stationCount, 1);
+    ASSERT_EQ(stations.count(), 1);
     EXPECT_EQ(type(1), "EE");
     EXPECT_EQ(stations.stationPoint[1], 1);
     EXPECT_EQ(targets(1), (std::vector<std::string>{"G2", "G2"}));
@@ -112,7 +112,7 @@ TEST_F(MeasurementFileTest, MalformedRecordsGiveMessagesNotCrashes) {
     measurementBytes(bytes);
     readAll();
     expectMessages({405, 999, 999, 1025, 405, 405});
-    ASSERT_GE(runState().stationCount, 1);
+    ASSERT_GE(stations.count(), 1);
     EXPECT_EQ(targets(1), (std::vector<std::string>{"T1", "T1"}));
     EXPECT_DOUBLE_EQ(observations.value[1], 0.0);
 }
@@ -123,7 +123,7 @@ TEST_F(MeasurementFileTest, BinaryFileReadsThrough) {
     for (int i = 0; i < 4096; ++i) bytes.push_back(static_cast<char>((i * 7919) & 0xff));
     measurementBytes(bytes);
     readAll();
-    EXPECT_EQ(runState().observationCount, 0);
+    EXPECT_EQ(observations.count(), 0);
     EXPECT_GT(runState().messageCount, 0);
 }
 
@@ -133,7 +133,7 @@ TEST_F(MeasurementFileTest, WithoutAnIfLineTheAfterFileStepsStillRun) {
                    columnsLine({{1, "45"}, {3, "S1"}, {11, "T1"}, right(26, "1000")}), "94"}));
     readAll();
     expectMessages({});
-    EXPECT_EQ(runState().observationCount, 1);
+    EXPECT_EQ(observations.count(), 1);
     EXPECT_EQ(points.positionObsCount[static_cast<std::size_t>(row("T1"))], 1);
     EXPECT_EQ(points.positionObsCount[static_cast<std::size_t>(row("S1"))], 1);
     EXPECT_EQ(parameterCounts().pointCount, 1);
@@ -147,7 +147,7 @@ TEST_F(MeasurementFileTest, MissingStationPoint) {
     // change to the coordinate, which opens a set of its own.
     job(kPoints, {"94"}, {st("NOSUCH"), obs("DS", "T1"), obs("DS", "T2"), obs("YY", "T1")});
     expectMessages({404, 404});
-    ASSERT_EQ(runState().stationCount, 1);
+    ASSERT_EQ(stations.count(), 1);
     EXPECT_EQ(type(1), "YY");
     EXPECT_EQ(stations.stationPoint[1], 1);
     EXPECT_EQ(targets(1), std::vector<std::string>{"T1"});
@@ -165,7 +165,7 @@ TEST_F(MeasurementFileTest, MissingStationPointBehindAnotherSet) {
         job(kPoints, {"94"},
             {st("S1"), obs("RI", "T1"), st("NOSUCH"), obs(first, "T2"), obs(second, "T2"), obs("HH", "T3")});
         expectMessages({});
-        ASSERT_EQ(runState().stationCount, 3);
+        ASSERT_EQ(stations.count(), 3);
         EXPECT_EQ(type(2), "YY");
         EXPECT_EQ(stations.stationPoint[2], 1);
         EXPECT_EQ(type(3), "HH");
@@ -178,7 +178,7 @@ TEST_F(MeasurementFileTest, MissingStationPointBehindAnotherSet) {
 TEST_F(MeasurementFileTest, MissingStationPointAtTheEnd) {
     job(kPoints, {"94"}, {st("S1"), obs("RI", "T1"), st("NOSUCH"), st("NOSUCH")});
     expectMessages({});
-    ASSERT_EQ(runState().stationCount, 3);
+    ASSERT_EQ(stations.count(), 3);
     EXPECT_EQ(type(2), "ST");
     EXPECT_EQ(type(3), "ST");
     EXPECT_EQ(last(3), 1);
@@ -187,7 +187,7 @@ TEST_F(MeasurementFileTest, MissingStationPointAtTheEnd) {
 TEST_F(MeasurementFileTest, StationWithoutObservationsIsDropped) {
     job(kPoints, {"94"}, {st("S1"), st("S2"), obs("RI", "T1"), sl("SESSION"), sl("SESSION2"), obs("LY", "T1")});
     expectMessages({406, 406});
-    ASSERT_EQ(runState().stationCount, 2);
+    ASSERT_EQ(stations.count(), 2);
     EXPECT_EQ(stations.stationPoint[1], row("S2"));
     EXPECT_EQ(type(2), "LY");
     EXPECT_EQ(stations.sessionKey(2), "SESSION2");
@@ -204,7 +204,7 @@ TEST_F(MeasurementFileTest, StationRecordColumns) {
                           record("ST", "S2", {{43, "."}}), obs("RI", "T1"), record("ST", "S2", {right(46, "12")}),
                           obs("RI", "T1")});
     expectMessages({});
-    ASSERT_EQ(runState().stationCount, 4);
+    ASSERT_EQ(stations.count(), 4);
     EXPECT_EQ(stations.weather[1], "SUNNY");
     EXPECT_FLOAT_EQ(stations.stationAccuracy[1], 3.5f);
     EXPECT_EQ(stations.stationGroup[1], 'B');
@@ -224,7 +224,7 @@ TEST_F(MeasurementFileTest, TypeChangeKeepsTheStation) {
         {record("ST", "S1", {right(42, "2.5"), right(46, "7"), right(52, "1.55")}), obs("RI", "T1"), obs("DS", "T1"),
          obs("XX", "T2"), obs("RI", "T3"), obs("RA", "T1"), obs("DS", "T2"), obs("YY", "T2"), obs("RI", "T1")});
     expectMessages({});
-    ASSERT_EQ(runState().stationCount, 8);
+    ASSERT_EQ(stations.count(), 8);
     std::vector<std::string> types;
     for (int k = 1; k <= 8; ++k) types.push_back(type(k));
     EXPECT_EQ(types, (std::vector<std::string>{"RI", "DS", "YY", "RI", "RI", "DS", "YY", "RI"}));
@@ -251,7 +251,7 @@ TEST_F(MeasurementFileTest, DirectionSetsAndOrientations) {
         {st("S1", "2.0"), obs("RI", "T1", "1.0", "9999."), obs("RI", "T2", "1.0", "9999."), st("S2", "2.0"),
          obs("RI", "T1"), obs("RI", "T2", "1.0", "9999."), obs("DS", "T1"), obs("RI", "T3")});
     expectMessages({});
-    ASSERT_EQ(runState().stationCount, 4);
+    ASSERT_EQ(stations.count(), 4);
     EXPECT_FLOAT_EQ(stations.stationAccuracy[1], -1.0f);
     EXPECT_FLOAT_EQ(stations.stationAccuracy[2], 2.0f);
     EXPECT_FLOAT_EQ(stations.stationAccuracy[4], 2.0f);
@@ -267,7 +267,7 @@ TEST_F(MeasurementFileTest, PointCardSetKeepsItsAccuracy) {
              {st("S2"), obs("RI", "T1")});
     readAll();
     expectMessages({});
-    ASSERT_EQ(runState().stationCount, 2);
+    ASSERT_EQ(stations.count(), 2);
     EXPECT_EQ(type(1), "RI");
     EXPECT_FLOAT_EQ(stations.stationAccuracy[1], 1.5f);
     EXPECT_EQ(parameterCounts().orientationCount, 2);
@@ -277,7 +277,7 @@ TEST_F(MeasurementFileTest, PointCardSetKeepsItsAccuracy) {
 TEST_F(MeasurementFileTest, ObservationsBeforeAnyStation) {
     job(kPoints, {"94"}, {obs("RI", "T1"), obs("YY", "T1"), obs("XX", "T1"), obs("HH", "T2")});
     expectMessages({404});
-    ASSERT_EQ(runState().stationCount, 2);
+    ASSERT_EQ(stations.count(), 2);
     EXPECT_EQ(type(1), "YY");
     EXPECT_EQ(type(2), "HH");
     EXPECT_EQ(stations.stationPoint[1], 1);
@@ -289,8 +289,8 @@ TEST_F(MeasurementFileTest, FullStationTableEndsTheReading) {
     capacityLimits().MaxStations = 2;
     job(kPoints, {"94"}, {st("S1"), obs("RI", "T1"), obs("DS", "T1"), obs("AZ", "T1"), st("S2"), obs("RI", "T1")});
     expectMessages({453});
-    EXPECT_EQ(runState().stationCount, 2);
-    EXPECT_EQ(runState().observationCount, 2);
+    EXPECT_EQ(stations.count(), 2);
+    EXPECT_EQ(observations.count(), 2);
     EXPECT_EQ(last(2), 2);
 }
 
@@ -298,7 +298,7 @@ TEST_F(MeasurementFileTest, FullObservationTableEndsTheReading) {
     capacityLimits().MaxObservations = 2;
     job(kPoints, {"94"}, {st("S1"), obs("RI", "T1"), obs("RI", "T2"), obs("RI", "T3"), st("S2"), obs("RI", "T1")});
     expectMessages({452});
-    EXPECT_EQ(runState().stationCount, 1);
+    EXPECT_EQ(stations.count(), 1);
     EXPECT_EQ(last(1), 2);
 }
 
@@ -309,7 +309,7 @@ TEST_F(MeasurementFileTest, SessionSplitsIntoPositionsAndHeights) {
         {sl("SESSION1", "", "2.0"), obs("LY", "T1", "10.0"), obs("LX", "T1", "20.0", "F3.0"), obs("LH", "T1", "1.0"),
          obs("LX", "T2", "40.0"), obs("LY", "T2", "30.0", "4.0"), st("S1"), obs("RI", "T1")});
     expectMessages({});
-    ASSERT_EQ(runState().stationCount, 3);
+    ASSERT_EQ(stations.count(), 3);
     EXPECT_EQ(type(1), "LY");
     EXPECT_EQ(type(2), "LH");
     EXPECT_EQ(first(1), 1);
@@ -356,7 +356,7 @@ TEST_F(MeasurementFileTest, SessionsOpenedByComponentsAndNumbered) {
         {obs("LY", "T1"), obs("LX", "T1"), st("S1"), obs("RI", "T1"), obs("LH", "T2"), sl("S", "+=+=+=+"),
          obs("LY", "T3"), sl("A", "AFFIN"), obs("LX", "T3")});
     expectMessages({});
-    ASSERT_EQ(runState().stationCount, 5);
+    ASSERT_EQ(stations.count(), 5);
     EXPECT_EQ((std::vector<std::string>{type(1), type(2), type(3), type(4), type(5)}),
               (std::vector<std::string>{"LY", "RI", "LH", "LY", "LY"}));
     EXPECT_EQ(stations.sessionCode(1), "++00+000");
@@ -415,7 +415,7 @@ TEST_F(MeasurementFileTest, EpochRecords) {
     EXPECT_EQ(epochs.undeclaredCodes[1], "E9");
     // Before the first "EP" the key as written; then the epoch's rows, T2
     // copied from its blank-epoch row; everything behind "E9" skipped.
-    ASSERT_EQ(runState().stationCount, 3);
+    ASSERT_EQ(stations.count(), 3);
     EXPECT_EQ(targets(1), std::vector<std::string>{"T1"});
     EXPECT_EQ(stations.stationPoint[2], row("S1        E2"));
     EXPECT_EQ(targets(2), (std::vector<std::string>{"T1        E2", "T2        E2"}));
@@ -469,7 +469,7 @@ TEST_F(MeasurementFileTest, UndeclaredCodesNotedOnce) {
     EXPECT_EQ(epochs.undeclaredCount, 2);
     EXPECT_EQ(epochs.undeclaredCodes[1], "E7");
     EXPECT_EQ(epochs.undeclaredCodes[2], "E8");
-    EXPECT_EQ(runState().observationCount, 1);
+    EXPECT_EQ(observations.count(), 1);
 }
 
 TEST_F(MeasurementFileTest, UndeclaredEpochOfARecordIsNotFound) {
@@ -477,7 +477,7 @@ TEST_F(MeasurementFileTest, UndeclaredEpochOfARecordIsNotFound) {
         {ep("E1"), st("S1        E7"), obs("RI", "T1"), st("S1"), obs("RI", "T1        E7"), obs("RI", "T1")});
     expectMessages({404, 405});
     EXPECT_EQ(stations.stationPoint[1], 0);
-    ASSERT_EQ(runState().stationCount, 2);
+    ASSERT_EQ(stations.count(), 2);
     EXPECT_EQ(targets(2), std::vector<std::string>{"T1        E1"});
 }
 
@@ -525,7 +525,7 @@ TEST_F(MeasurementFileTest, GivenCoordinatesAsObservations) {
              {st("S1"), obs("RI", "T1"), obs("RI", "T3"), obs("HW", "T3"), obs("DH", "T1")});
     readAll();
     expectMessages({});
-    ASSERT_EQ(runState().stationCount, 5);
+    ASSERT_EQ(stations.count(), 5);
     EXPECT_EQ(type(4), "YY");
     EXPECT_EQ(stations.stationPoint[4], -1);
     EXPECT_EQ(targets(4), (std::vector<std::string>{"S1", "S1", "T3", "T3"}));
@@ -538,8 +538,8 @@ TEST_F(MeasurementFileTest, GivenCoordinatesAsObservations) {
     EXPECT_EQ(targets(5), (std::vector<std::string>{"S1", "T3"}));
     EXPECT_DOUBLE_EQ(observations.value[static_cast<std::size_t>(last(5))], 300000.0);
     // The lists grow behind the lengths the cards gave.
-    EXPECT_EQ(runState().listALength, 1);
-    EXPECT_EQ(runState().listBLength, 1);
+    EXPECT_EQ(lists.listALength, 1);
+    EXPECT_EQ(lists.listBLength, 1);
     EXPECT_EQ(parameterCounts().pointCount, 3);
     EXPECT_EQ(keyOf(lists.listA[2]), "S1");
     EXPECT_EQ(keyOf(lists.listA[3]), "T3");
@@ -559,7 +559,7 @@ TEST_F(MeasurementFileTest, GivenCoordinatesOfAGeographicJobFromRowOne) {
                    card("01KOORD", {right(17, "1")}), card("14KOO.VERZ", {right(29, "1")}), "94"}));
     readAll();
     expectMessages({});
-    ASSERT_EQ(runState().stationCount, 2);
+    ASSERT_EQ(stations.count(), 2);
     EXPECT_EQ(type(2), "EE");
     EXPECT_EQ(targets(2), (std::vector<std::string>{"G1", "G1", "G2", "G2"}));
     EXPECT_DOUBLE_EQ(observations.value[3], points.y[1]);
@@ -585,7 +585,7 @@ TEST_F(MeasurementFileTest, ListACutAtTheFullCapacity) {
     job(koo, cards, mes);
     expectMessages({1108});
     EXPECT_NE(messageLines()[0].find(" 1108  *****    2"), std::string::npos);
-    EXPECT_EQ(runState().listALength, 7998);
+    EXPECT_EQ(lists.listALength, 7998);
     EXPECT_EQ(keyOf(lists.listA[7998]), "P7998");
     EXPECT_EQ(lists.listA[7999], 0);
     EXPECT_EQ(parameterCounts().orientationCount, 8003);
@@ -597,15 +597,15 @@ TEST_F(MeasurementFileTest, GivenCoordinatesNeedAUsedEpoch) {
              {ep("E1"), st("S1"), obs("RI", "T1"), ep("E9")});
     readAll();
     expectMessages({1031, 1034, 1033});
-    EXPECT_EQ(runState().stationCount, 1);
+    EXPECT_EQ(stations.count(), 1);
     EXPECT_NE(messageLines()[1].find("1034  ***** E2"), std::string::npos);
 }
 
 TEST_F(MeasurementFileTest, BlankListCardsEmptyTheLists) {
     job(kPoints, {"30", "35", "94"}, {st("S1"), obs("RI", "T1")}, {card("01KOORD", {right(17, "3")})});
     expectMessages({});
-    EXPECT_EQ(runState().listALength, 0);
-    EXPECT_EQ(runState().listBLength, 0);
+    EXPECT_EQ(lists.listALength, 0);
+    EXPECT_EQ(lists.listBLength, 0);
     EXPECT_EQ(lists.recordedListALength, 0);
     EXPECT_EQ(parameterCounts().pointCount, 2);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/angles.h"
 #include "input/reader_tables_fixture.h"
 
 namespace zelo::test {
@@ -58,8 +59,8 @@ TEST_P(RecordTypeTest, FillsTheRow) {
     const RecordCase& c = GetParam();
     job(kPoints, {"94"}, {c.station, c.observation});
     expectMessages({});
-    ASSERT_EQ(runState().observationCount, 1);
-    ASSERT_EQ(runState().stationCount, 1);
+    ASSERT_EQ(observations.count(), 1);
+    ASSERT_EQ(stations.count(), 1);
     EXPECT_EQ(type(1), c.setType);
     EXPECT_EQ(first(1), 1);
     EXPECT_EQ(last(1), 1);
@@ -206,11 +207,11 @@ TEST_P(GroupFieldTest, OfADirection) {
     job(kPoints, {"94"}, {kStation, obs("RI", "T1", "1.0", "", c.field)});
     if (c.group == 0) {
         expectMessages({999});
-        EXPECT_EQ(runState().observationCount, 0);
+        EXPECT_EQ(observations.count(), 0);
         return;
     }
     expectMessages({});
-    ASSERT_EQ(runState().observationCount, 1);
+    ASSERT_EQ(observations.count(), 1);
     EXPECT_EQ(observations.group[1], c.group);
 }
 
@@ -233,7 +234,7 @@ TEST_F(ReaderTablesTest, DistanceGroupThreeWithoutStationGroup) {
 TEST_F(ReaderTablesTest, HeightAngleGroupFieldMustBeANumber) {
     job(kPoints, {"94"}, {kStation, obs("HW", "T1", "1.0", "", "A")});
     expectMessages({999});
-    EXPECT_EQ(runState().observationCount, 0);
+    EXPECT_EQ(observations.count(), 0);
 }
 
 // ---- the sets ----
@@ -242,7 +243,7 @@ TEST_F(ReaderTablesTest, YComponentMovesInFrontOfItsX) {
     job(kPoints, {"94"},
         {kBareStation, obs("XX", "T1", "200.0", "2.0"), obs("YY", "T1", "100.0", "F1.0"),
          obs("YY", "T2", "300.0"), obs("XX", "T2", "400.0"), obs("XX", "T1", "500.0"), obs("YY", "T2", "600.0")});
-    ASSERT_EQ(runState().stationCount, 1);
+    ASSERT_EQ(stations.count(), 1);
     EXPECT_EQ(type(1), "YY");
     ASSERT_EQ(last(1), 6);
     const std::vector<double> values{1000000.0, 2000000.0, 3000000.0, 4000000.0, 5000000.0, 6000000.0};
@@ -267,7 +268,7 @@ TEST_F(ReaderTablesTest, RecordLimitOfASet) {
     for (int i = 0; i < 501; ++i) mes.push_back(obs("YY", "T1", "1.0"));
     job(kPoints, {"94"}, mes);
     expectMessages({451});
-    ASSERT_EQ(runState().stationCount, 2);
+    ASSERT_EQ(stations.count(), 2);
     EXPECT_EQ(last(1), 500);
     EXPECT_EQ(last(2) - first(2) + 1, 501);
 }
@@ -289,7 +290,7 @@ TEST_P(SetChangeTest, GroupsTheRecords) {
     expectMessages({});
     std::vector<std::string> types;
     std::vector<int> sizes;
-    for (int k = 1; k <= runState().stationCount; ++k) {
+    for (int k = 1; k <= stations.count(); ++k) {
         types.push_back(type(k));
         sizes.push_back(last(k) - first(k) + 1);
     }
@@ -319,10 +320,10 @@ class ObservationRecordTest : public ReaderTablesTest {
 protected:
     void SetUp() override {
         ReaderTablesTest::SetUp();
-        runState().stationCount = 1;
+        stations.setCount(1);
         stations.typeCode[1] = "ST";
         set.type = "ST";
-        runState().observationCount = 1;
+        observations.setCount(1);
         observations.target[1] = 5;
     }
 
@@ -337,14 +338,14 @@ protected:
 TEST_F(ObservationRecordTest, UnknownTypeIsReportedAndTakenBack) {
     EXPECT_EQ(read(obs("QQ", "T1", "1.0")), kRecordTaken);
     expectMessages({1025});
-    EXPECT_EQ(runState().observationCount, 0);
+    EXPECT_EQ(observations.count(), 0);
     EXPECT_EQ(set.recordCount, 0);
 }
 
 TEST_F(ObservationRecordTest, TypeDwIsRefusedUnread) {
     EXPECT_EQ(read(obs("DW", "T1", "1.0")), kRecordRefused);
     expectMessages({});
-    EXPECT_EQ(runState().observationCount, 1);
+    EXPECT_EQ(observations.count(), 1);
     EXPECT_EQ(set.type, "ST");
 }
 
@@ -364,7 +365,7 @@ TEST_F(ObservationRecordTest, SessionTypesOnlyInSessions) {
     EXPECT_EQ(read(obs("YY", "T1", "1.0")), kRecordOtherSet);
     EXPECT_EQ(read(obs("LH", "T1", "1.0")), kRecordTaken);
     EXPECT_EQ(set.type, "LH");
-    runState().observationCount = 2;
+    observations.setCount(2);
     EXPECT_EQ(read(obs("LX", "T1", "1.0")), kRecordTaken);
     EXPECT_EQ(set.type, "LY");
 }
@@ -427,12 +428,12 @@ INSTANTIATE_TEST_SUITE_P(Types, GeographicRecordTest, ::testing::ValuesIn(kGeogr
 TEST_F(ObservationRecordTest, SessionComponentsAndTheirSwap) {
     set.type = "SL";
     auto add = [&](const std::string& line, int target) {
-        const int i = ++runState().observationCount;
+        const int i = observations.addRow();
         observations.clearRow(i);
         observations.target[static_cast<std::size_t>(i)] = target;
         return read(line);
     };
-    runState().observationCount = 0;
+    observations.setCount(0);
     EXPECT_EQ(add(obs("LX", "T1", "2.0", "1.0"), 7), kRecordTaken);
     EXPECT_EQ(add(obs("LY", "T1", "1.0"), 7), kRecordTaken);
     EXPECT_EQ(add(obs("LH", "T1", "3.0"), 7), kRecordTaken);
@@ -460,11 +461,11 @@ TEST_F(ObservationRecordTest, FullSessionTableKeepsTheRow) {
     lTypes.allocate(1);
     set.type = "SL";
     EXPECT_EQ(read(obs("LY", "T1", "1.0")), kRecordTaken);
-    runState().observationCount = 2;
+    observations.setCount(2);
     EXPECT_EQ(read(obs("LX", "T1", "2.0")), kRecordTaken);
     expectMessages({456});
     EXPECT_EQ(lTypes.count, 1);
-    EXPECT_EQ(runState().observationCount, 2);
+    EXPECT_EQ(observations.count(), 2);
     EXPECT_DOUBLE_EQ(observations.value[2], 20000.0);
 }
 

@@ -26,7 +26,7 @@ protected:
         Text<22> text;
         text.put(15, code);
         stations.sessionText[static_cast<std::size_t>(k)] = text;
-        runState().stationCount = std::max(runState().stationCount, k);
+        stations.setCount(std::max(stations.count(), k));
         ScreenCapture screen;
         numberSessionSet(stations, k, groups, counters);
     }
@@ -198,7 +198,7 @@ TEST_F(ParameterNumbersTest, UnknownsInTheOrderOfUse) {
         stations.sessionFlag[static_cast<std::size_t>(k)] = -1;
         stations.parameterNumber[1][static_cast<std::size_t>(k)] = kind1[static_cast<std::size_t>(k - 1)];
     }
-    runState().stationCount = 3;
+    stations.setCount(3);
     numberAfterFile(100);
     EXPECT_EQ(parameters.gpsPosition[1][5], 1);
     EXPECT_EQ(parameters.gpsPosition[1][2], 2);
@@ -211,7 +211,7 @@ TEST_F(ParameterNumbersTest, HeightKindsAndSetsWithoutSessions) {
     session(1, "0000++++");
     stations.sessionFlag[2] = 0;
     stations.parameterNumber[1][2] = 9;  // not a session set: passed over
-    runState().stationCount = 2;
+    stations.setCount(2);
     numberAfterFile(100);
     EXPECT_EQ(parameterCounts().gpsCount[GpsShiftY], 0);
     for (int kind = 5; kind <= 8; ++kind) EXPECT_EQ(parameterCounts().gpsCount[static_cast<std::size_t>(kind)], 1);

@@ -116,7 +116,7 @@ TEST_F(PointCardsTest, BlankNameTakesTheEpochAndIsNotFound) {
 TEST_F(PointCardsTest, UndeclaredEpochOfACardIsNotFound) {
     cards({"25E1", "30P1        E7", "94"});
     expectMessages({304});
-    EXPECT_EQ(runState().pointCount, 6);
+    EXPECT_EQ(points.count(), 6);
 }
 
 TEST_F(PointCardsTest, RepeatedEpochBecomesCurrentAgain) {
@@ -224,7 +224,7 @@ TEST_F(PointCardsTest, ScansOfAStation) {
     c.heightKind = "4";
     cards({a.text(), b.text(), c.text(), "94"});
     expectMessages({});
-    ASSERT_EQ(runState().stationCount, 4);
+    ASSERT_EQ(stations.count(), 4);
     EXPECT_EQ(type(1), "RI");
     EXPECT_EQ(targets(1), (std::vector<std::string>{"T1", "T2", "P1"}));
     EXPECT_EQ(type(2), "DP");
@@ -234,7 +234,7 @@ TEST_F(PointCardsTest, ScansOfAStation) {
     EXPECT_EQ(type(4), "HW");
     EXPECT_EQ(targets(4), (std::vector<std::string>{"T1", "T2", "P1"}));
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(stations.stationPoint[static_cast<std::size_t>(k)], row("S1"));
-    EXPECT_EQ(runState().observationCount, 9);
+    EXPECT_EQ(observations.count(), 9);
     EXPECT_EQ(stations.rangeEnd[4], 9);
     // Values as the integers read.
     EXPECT_DOUBLE_EQ(observations.value[1], 1000000.0);
@@ -273,7 +273,7 @@ TEST_F(PointCardsTest, StationCardDefaults) {
     h.heightKind = "3";
     cards({station, d.text(), h.text(), "94"});
     expectMessages({});
-    ASSERT_EQ(runState().stationCount, 4);
+    ASSERT_EQ(stations.count(), 4);
     EXPECT_EQ(type(1), "RI");
     EXPECT_FLOAT_EQ(stations.stationAccuracy[1], 2.5f);
     EXPECT_EQ(stations.fbuch[1], "BOOK");
@@ -302,7 +302,7 @@ TEST_F(PointCardsTest, ZenithOfNinetyGivesTheHeightDifference) {
     e.distance = "5000";
     e.zenith = "91.5";
     cards({d.text(), e.text(), "94"});
-    ASSERT_EQ(runState().stationCount, 1);
+    ASSERT_EQ(stations.count(), 1);
     EXPECT_EQ(type(1), "DS");
     EXPECT_NEAR(observations.auxiliary1[1], 0.4f, 1e-6);
     EXPECT_FLOAT_EQ(observations.auxiliary1[2], 91.5f);
@@ -323,7 +323,7 @@ TEST_P(LineAccuracyTest, OfADirection) {
     const LineAccuracyCase& c = GetParam();
     cards({angleLine("45", "T1", "100", c.field).text(), "94"});
     expectMessages({});
-    ASSERT_EQ(runState().observationCount, 1);
+    ASSERT_EQ(observations.count(), 1);
     EXPECT_FLOAT_EQ(observations.accuracy[1], c.accuracy);
     EXPECT_EQ(observations.fMark[1], c.fMark);
     EXPECT_EQ(parameterCounts().directionObsCount, c.counted);
@@ -353,7 +353,7 @@ TEST_F(PointCardsTest, LineMessages) {
     Line unreadable = angleLine("45", "T1", "12X");
     cards({eight.text(), noTarget.text(), noStation.text(), unreadable.text(), "94"});
     expectMessages({460, 405, 404, 999});
-    ASSERT_EQ(runState().observationCount, 1);
+    ASSERT_EQ(observations.count(), 1);
     EXPECT_FLOAT_EQ(observations.auxiliary2[1], 0.0f);
 }
 
@@ -365,7 +365,7 @@ TEST_F(PointCardsTest, LinesOfCard47AndABlankStation) {
     blank.station = "";
     cards({blank.text(), base.text(), "94"});
     expectMessages({404});
-    ASSERT_EQ(runState().stationCount, 2);
+    ASSERT_EQ(stations.count(), 2);
     EXPECT_EQ(type(1), "RI");
     EXPECT_EQ(type(2), "DB");
     EXPECT_DOUBLE_EQ(observations.value[2], 250.0);
@@ -384,7 +384,7 @@ TEST_F(PointCardsTest, FortySixthLineOfAStation) {
     all.push_back("94");
     cards(all);
     expectMessages({451});
-    ASSERT_EQ(runState().stationCount, 2);
+    ASSERT_EQ(stations.count(), 2);
     EXPECT_EQ(last(1), 45);
     EXPECT_EQ(stations.stationPoint[2], row("P1"));
 }
@@ -394,7 +394,7 @@ TEST_F(PointCardsTest, PairCardsKeepTheStationOpen) {
            columnsLine({{1, "60P1"}, {17, "NOSUCH"}}), "55NOSUCH", angleLine("45", "T2", "200").text(),
            columnsLine({{1, "65T1"}, {17, "T2"}}), "94"});
     expectMessages({604, 504});
-    ASSERT_EQ(runState().stationCount, 1);
+    ASSERT_EQ(stations.count(), 1);
     EXPECT_EQ(targets(1), (std::vector<std::string>{"T1", "T2"}));
     EXPECT_EQ(pairs.plan1[1], (PointPair{row("P1"), row("P2")}));
     EXPECT_EQ(pairs.height2[1], (PointPair{row("T1"), row("T2")}));
@@ -405,7 +405,7 @@ TEST_F(PointCardsTest, PairCardsKeepTheStationOpen) {
 TEST_F(PointCardsTest, EndingCardCompletesTheStation) {
     cards({angleLine("43", "T1", "100").text(), angleLine("44", "T2", "200").text(), "70"});
     expectMessages({802});
-    ASSERT_EQ(runState().stationCount, 2);
+    ASSERT_EQ(stations.count(), 2);
     EXPECT_EQ(type(1), "AZ");
     EXPECT_EQ(type(2), "AP");
     EXPECT_EQ(parameterCounts().azimuthObsCount, 2);
@@ -420,7 +420,7 @@ TEST_F(PointCardsTest, StationTableFullWhileCompleting) {
     cards({l.text(), "94"});
     expectMessages({453});
     EXPECT_EQ(runState().currentCard, 45);  // the card of the DP scan
-    EXPECT_EQ(runState().stationCount, 1);
+    EXPECT_EQ(stations.count(), 1);
     EXPECT_EQ(stations.rangeEnd[1], 1);
     EXPECT_EQ(jobStatus, 5);
 }
@@ -429,7 +429,7 @@ TEST_F(PointCardsTest, ObservationTableFullWhileCompleting) {
     capacityLimits().MaxObservations = 1;
     cards({angleLine("45", "T1", "100").text(), angleLine("45", "T2", "100").text(), "94"});
     expectMessages({452});
-    EXPECT_EQ(runState().observationCount, 1);
+    EXPECT_EQ(observations.count(), 1);
     EXPECT_EQ(jobStatus, 5);
 }
 
@@ -444,7 +444,7 @@ TEST_F(PointCardsTest, EpochSuffixOfStationNames) {
     cards({angleLine("45", "ABCDEF.1", "100").text(), "94"}, {},
           {point("S1"), point("ABCDEF    .1"), point("ABCDEF.1")});
     expectMessages({});
-    ASSERT_EQ(runState().observationCount, 1);
+    ASSERT_EQ(observations.count(), 1);
     EXPECT_EQ(keyOf(observations.target[1]), "ABCDEF    .1");
 }
 

@@ -39,22 +39,61 @@ TEST_F(PointTableTest, DefaultsOfAJob) {
     }
 }
 
+// A second job's defaults, reached by clearing only the rows the first job
+// used, leave the table as a freshly allocated one: every column, and every
+// lookup against a linear search, including rows moved in by insertRow.
+TEST_F(PointTableTest, DefaultsOfTheNextJobEqualAFreshTable) {
+    constexpr int kCapacity = 50;
+    PointTable used;
+    used.setJobDefaults(kCapacity);
+    for (int r = 2; r <= 12; ++r) {
+        used.setKey(r, Text<14>("P" + std::to_string(r)));
+        used.y[static_cast<std::size_t>(r)] = r;
+        used.text[static_cast<std::size_t>(r)] = "text";
+    }
+    ASSERT_TRUE(used.insertRow(5, 12));  // row 13 now holds what row 12 held
+    used.OriginHeight = 4.0;
+    used.KooOffset = 3;
+    used.setCount(13);
+    used.setJobDefaults(kCapacity);
+
+    PointTable fresh;
+    fresh.setJobDefaults(kCapacity);
+    for (int r = 1; r <= kCapacity; ++r) {
+        const auto i = static_cast<std::size_t>(r);
+        EXPECT_EQ(used.key(r), fresh.key(r)) << r;
+        EXPECT_EQ(used.y[i], fresh.y[i]) << r;
+        EXPECT_EQ(used.x[i], fresh.x[i]) << r;
+        EXPECT_EQ(used.text[i], fresh.text[i]) << r;
+    }
+    EXPECT_EQ(used.OriginHeight, 0.0);
+    EXPECT_EQ(used.KooOffset, 0);
+    for (int r = 2; r <= 13; ++r) {
+        const Text<14> key("P" + std::to_string(r));
+        EXPECT_EQ(used.findFirst(key, kCapacity), 0) << r;
+    }
+    // The new job fills rows again; lookups agree with the linear search.
+    for (int r = 2; r <= 6; ++r) used.setKey(r, Text<14>("Q" + std::to_string(r % 3)));
+    for (const char* k : {"Q0", "Q1", "Q2", "ORIGIN", "", "P4"})
+        EXPECT_EQ(used.findFirst(Text<14>(k), 6), linearFind(used, Text<14>(k), 6)) << k;
+}
+
 TEST_F(PointTableTest, FindptEdgeCases) {
     PointTable t(10);
     t.setKey(1, "P1");
     t.setKey(2, "P2");
     t.setKey(3, "P2");
     t.setKey(4, Text<14>(std::string("P3        E1  ")));
-    runState().pointCount = 0;
+    t.setCount(0);
     EXPECT_EQ(FINDPT(t, "P1"), 0);
-    runState().pointCount = 4;
+    t.setCount(4);
     EXPECT_EQ(FINDPT(t, "P1"), 1);
     EXPECT_EQ(FINDPT(t, "p1"), 0);
     EXPECT_EQ(FINDPT(t, "P2"), 2);  // the lower of two equal keys
     EXPECT_EQ(FINDPT(t, "P2 "), 2);
     EXPECT_EQ(FINDPT(t, "P3"), 0);  // the epoch code is part of the key
     EXPECT_EQ(FINDPT(t, Text<14>(std::string("P3        E1"))), 4);
-    runState().pointCount = 3;
+    t.setCount(3);
     EXPECT_EQ(FINDPT(t, Text<14>(std::string("P3        E1"))), 0);  // beyond the count
 }
 

@@ -162,24 +162,10 @@ protected:
         units::close(unitNumbers().coordinates);
         units::close(unitNumbers().measurements);
         units::close(unitNumbers().listing);
-        capacityLimits().set();
+        resetRunState();
         SETUNITS(true);
-        runState().reset();
-        runFileNames().reset();
-        controlParameters().reset();
-        runFileForm().reset();
-        currentCard().reset();
-        parameterCounts().reset();
         smallTables();
-        groups.clear(capacityLimits().MaxGroups);
-        accuracy.setJobDefaults(capacityLimits().MaxGroups);
-        units::OpenSpec listing;
-        listing.path = dir.file("listing.prn");
-        listing.status = units::OpenStatus::Replace;
-        listing.action = units::Action::Write;
-        ASSERT_EQ(units::open(unitNumbers().listing, listing), 0);
-        jobStatus = 3;
-        title.reset();
+        freshGroupsAndListing();
     }
 
     // Every job of the run file, as the job loop reads them.
@@ -196,45 +182,44 @@ protected:
     }
 
     void expectConsistentTables() {
-        const RunState& rs = runState();
         const CapacityLimits& caps = capacityLimits();
-        ASSERT_GE(rs.pointCount, 0);
-        ASSERT_LE(rs.pointCount, caps.MaxPoints);
-        ASSERT_LE(rs.stationCount, caps.MaxStations);
-        ASSERT_LE(rs.observationCount, caps.MaxObservations);
-        ASSERT_LE(rs.listALength, caps.MaxNewPoints);
-        ASSERT_LE(rs.listBLength, caps.MaxUnknowns);
-        for (int p = 1; p <= rs.listALength; ++p) {
+        ASSERT_GE(points.count(), 0);
+        ASSERT_LE(points.count(), caps.MaxPoints);
+        ASSERT_LE(stations.count(), caps.MaxStations);
+        ASSERT_LE(observations.count(), caps.MaxObservations);
+        ASSERT_LE(lists.listALength, caps.MaxNewPoints);
+        ASSERT_LE(lists.listBLength, caps.MaxUnknowns);
+        for (int p = 1; p <= lists.listALength; ++p) {
             const int v = lists.listA[static_cast<std::size_t>(p)];
-            ASSERT_TRUE(v >= 1 && v <= rs.pointCount) << "list A entry " << p << ": " << v;
+            ASSERT_TRUE(v >= 1 && v <= points.count()) << "list A entry " << p << ": " << v;
         }
-        for (int p = 1; p <= rs.listBLength; ++p) {
+        for (int p = 1; p <= lists.listBLength; ++p) {
             const int v = lists.listB[static_cast<std::size_t>(p)];
-            ASSERT_TRUE(v >= 1 && v <= rs.pointCount) << "list B entry " << p << ": " << v;
+            ASSERT_TRUE(v >= 1 && v <= points.count()) << "list B entry " << p << ": " << v;
         }
         ASSERT_EQ(stations.rangeEnd[0], 0);
-        for (int k = 1; k <= rs.stationCount; ++k) {
+        for (int k = 1; k <= stations.count(); ++k) {
             const auto r = static_cast<std::size_t>(k);
             ASSERT_LE(stations.rangeEnd[r - 1], stations.rangeEnd[r]) << "set " << k;
             ASSERT_GE(stations.stationPoint[r], -1);
-            ASSERT_LE(stations.stationPoint[r], rs.pointCount);
+            ASSERT_LE(stations.stationPoint[r], points.count());
         }
-        ASSERT_EQ(stations.rangeEnd[static_cast<std::size_t>(rs.stationCount)], rs.observationCount);
-        for (int i = 1; i <= rs.observationCount; ++i) {
+        ASSERT_EQ(stations.rangeEnd[static_cast<std::size_t>(stations.count())], observations.count());
+        for (int i = 1; i <= observations.count(); ++i) {
             const auto r = static_cast<std::size_t>(i);
-            ASSERT_TRUE(observations.target[r] >= 1 && observations.target[r] <= rs.pointCount)
+            ASSERT_TRUE(observations.target[r] >= 1 && observations.target[r] <= points.count())
                 << "observation " << i << ": " << observations.target[r];
             ASSERT_GE(observations.group[r], 0);
             ASSERT_LE(observations.group[r], caps.MaxGroups);
         }
         for (PointPairList* list : pairs.all()) {
             for (int i = 1; i <= list->count; ++i) {
-                ASSERT_TRUE((*list)[i].first >= 1 && (*list)[i].first <= rs.pointCount);
-                ASSERT_TRUE((*list)[i].second >= 1 && (*list)[i].second <= rs.pointCount);
+                ASSERT_TRUE((*list)[i].first >= 1 && (*list)[i].first <= points.count());
+                ASSERT_TRUE((*list)[i].second >= 1 && (*list)[i].second <= points.count());
             }
         }
         // The index names the first row of every key in use.
-        for (int r = 1; r <= rs.pointCount; ++r) {
+        for (int r = 1; r <= points.count(); ++r) {
             const int found = FINDPT(points, points.key(r));
             ASSERT_TRUE(found >= 1 && found <= r) << "row " << r;
             ASSERT_TRUE(points.key(found) == points.key(r));
@@ -339,16 +324,15 @@ TEST_F(ReaderFuzzTest, TheValidFilesReadWithoutTableFaults) {
                               parameters);
     }
     expectConsistentTables();
-    const RunState& rs = runState();
     EXPECT_EQ(jobStatus, 4);
     EXPECT_EQ(epochs.count, 2);
-    EXPECT_GT(rs.listALength, 0);
-    EXPECT_GT(rs.listBLength, 0);
+    EXPECT_GT(lists.listALength, 0);
+    EXPECT_GT(lists.listBLength, 0);
     EXPECT_EQ(pairs.plan1.count, 1);
     EXPECT_EQ(pairs.height1.count, 1);
-    EXPECT_GT(rs.stationCount, 10);
-    EXPECT_GT(rs.observationCount, 10);
-    EXPECT_GT(rs.pointCount, static_cast<int>(coordinateRecords().size()));  // cards 21 and epoch copies
+    EXPECT_GT(stations.count(), 10);
+    EXPECT_GT(observations.count(), 10);
+    EXPECT_GT(points.count(), static_cast<int>(coordinateRecords().size()));  // cards 21 and epoch copies
     // The second job starts afresh and ends the run.
     readJobs();
     EXPECT_EQ(jobStatus, 5);

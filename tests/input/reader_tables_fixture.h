@@ -126,17 +126,17 @@ protected:
     }
     std::vector<std::string> listA() {
         std::vector<std::string> out;
-        for (int p = 1; p <= runState().listALength; ++p) out.push_back(keyOf(lists.listA[static_cast<std::size_t>(p)]));
+        for (int p = 1; p <= lists.listALength; ++p) out.push_back(keyOf(lists.listA[static_cast<std::size_t>(p)]));
         return out;
     }
     std::vector<std::string> listB() {
         std::vector<std::string> out;
-        for (int p = 1; p <= runState().listBLength; ++p) out.push_back(keyOf(lists.listB[static_cast<std::size_t>(p)]));
+        for (int p = 1; p <= lists.listBLength; ++p) out.push_back(keyOf(lists.listB[static_cast<std::size_t>(p)]));
         return out;
     }
     std::vector<std::string> allKeys() {
         std::vector<std::string> out;
-        for (int r = 1; r <= runState().pointCount; ++r) out.push_back(keyOf(r));
+        for (int r = 1; r <= points.count(); ++r) out.push_back(keyOf(r));
         return out;
     }
 

@@ -27,7 +27,7 @@ protected:
 
     std::vector<std::string> setTypes() {
         std::vector<std::string> out;
-        for (int k = 1; k <= runState().stationCount; ++k) out.push_back(type(k));
+        for (int k = 1; k <= stations.count(); ++k) out.push_back(type(k));
         return out;
     }
     std::string stationOf(int k) { return keyOf(stations.stationPoint[static_cast<std::size_t>(k)]); }
@@ -76,7 +76,7 @@ TEST_F(SampleNetworkTest, StationSetsAndObservations) {
     const std::vector<std::string> stationsInOrder{"GURTEN", "GURTEN", "P101", "P101", "P101", "P102",
                                                    "P102",   "P102",   "P103", "P103", "P104", "P104"};
     for (int k = 1; k <= 12; ++k) EXPECT_EQ(stationOf(k), stationsInOrder[static_cast<std::size_t>(k - 1)]) << k;
-    EXPECT_EQ(runState().observationCount, 37);
+    EXPECT_EQ(observations.count(), 37);
     EXPECT_EQ(parameterCounts().orientationCount, 5);
 
     // GURTEN: six directions, station accuracy 3.0 cc, group 1, instrument 1.562 m.

@@ -8,18 +8,31 @@
 //   screen                          also compare the screen output with expected/SCREEN
 //   home NAME                       NAME in the scratch folder is the program's home
 //                                   (a link to the built home), e.g. for -e *NAME*
+//   hardlink NAME FILE              NAME is a hard link to the input FILE
+//   symlink NAME TARGET             NAME is a symbolic link to TARGET (an input, a
+//                                   name still to be written, or /dev/zero)
+//   mkdir NAME                      NAME is an empty folder
+//   fifo NAME                       NAME is a FIFO
+//   readonly NAME                   the input NAME cannot be written (the case is
+//                                   skipped when the tests run as root)
+//   timeout SECONDS                 the run is ended after that time (default 60 s)
 // With ZELO_UPDATE_EXPECTED=1 in the environment the test writes what the
 // run left behind into expected/ instead of comparing (a changed output is
 // then reviewed in the diff, and its figures checked on their own).
 // The run happens in a scratch copy of the folder; afterwards the folder
 // must hold exactly the inputs and the expected files, each with the same
-// bytes once masked (every match of a mask becomes as many '#').
+// bytes once masked (every match of a mask becomes as many '#'), and every
+// input that is not an expected file (links included) must hold its bytes
+// of before the run.
 #include <gtest/gtest.h>
 
 // g++ 12 at -O2 with the sanitizers warns falsely inside <regex>.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -93,6 +106,11 @@ TEST_P(RunCaseTest, LeavesTheExpectedFiles) {
     bool screen = false;
     std::map<std::string, std::string> env{{"KAVUNI", ""}, {"KORVANT", ""}, {"FILENAME", ""}};
     std::vector<std::regex> masks;
+    unsigned timeout = 60;
+    // The bytes that each input must still hold after the run.
+    std::map<std::string, std::string> before;
+    for (const std::string& name : inputs)
+        if (fs::is_regular_file(scratch.path() / name)) before[name] = test::slurp(scratch.path() / name);
     std::istringstream spec(test::slurp(c.dir / "run.txt"));
     for (std::string line; std::getline(spec, line);) {
         if (line.rfind("args ", 0) == 0) args = splitArgs(line.substr(5));
@@ -107,9 +125,31 @@ TEST_P(RunCaseTest, LeavesTheExpectedFiles) {
             const std::string name = line.substr(5);
             fs::create_directory_symlink(fs::path(ZELO_BINARY_DIR) / "share" / "zelo", scratch.path() / name);
             inputs.insert(name);
+        } else if (line.rfind("hardlink ", 0) == 0 || line.rfind("symlink ", 0) == 0) {
+            const std::vector<std::string> w = splitArgs(line);
+            ASSERT_EQ(w.size(), 3u) << line;
+            if (w[0] == "hardlink") {
+                fs::create_hard_link(scratch.path() / w[2], scratch.path() / w[1]);
+                before[w[1]] = before.at(w[2]);
+            } else {
+                fs::create_symlink(w[2], scratch.path() / w[1]);
+                if (before.count(w[2])) before[w[1]] = before.at(w[2]);
+            }
+            inputs.insert(w[1]);
+        } else if (line.rfind("mkdir ", 0) == 0) {
+            fs::create_directory(scratch.path() / line.substr(6));
+            inputs.insert(line.substr(6));
+        } else if (line.rfind("fifo ", 0) == 0) {
+            ASSERT_EQ(::mkfifo((scratch.path() / line.substr(5)).c_str(), 0644), 0) << line;
+            inputs.insert(line.substr(5));
+        } else if (line.rfind("readonly ", 0) == 0) {
+            if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+            fs::permissions(scratch.path() / line.substr(9), fs::perms::owner_read | fs::perms::group_read);
+        } else if (line.rfind("timeout ", 0) == 0) {
+            timeout = static_cast<unsigned>(std::stoul(line.substr(8)));
         }
     }
-    const test::RunResult r = test::runZelo(scratch.path(), args, env);
+    const test::RunResult r = test::runZelo(scratch.path(), args, env, "", timeout);
     EXPECT_EQ(r.status, status) << r.out;
 
     const fs::path expectedDir = c.dir / "expected";
@@ -144,10 +184,11 @@ TEST_P(RunCaseTest, LeavesTheExpectedFiles) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(inputs.count(name) || expected.count(name)) << "stray file " << name;
     }
-    for (const std::string& name : inputs) {
-        if (!expected.count(name)) {
-            EXPECT_EQ(test::slurp(scratch.path() / name), test::slurp(c.dir / name)) << "input " << name << " changed";
-        }
+    for (const auto& [name, bytes] : before) {
+        if (expected.count(name)) continue;
+        const fs::path p = scratch.path() / name;
+        EXPECT_TRUE(fs::is_regular_file(p)) << "input " << name << " is gone";
+        EXPECT_EQ(test::slurp(p), bytes) << "input " << name << " changed";
     }
 }
 

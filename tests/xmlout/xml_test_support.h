@@ -35,13 +35,15 @@ inline std::string xmlFileOf(const std::vector<std::string>& body) {
     return crlfLines(all);
 }
 
-inline bool haveXmllint() { return std::system("command -v xmllint >/dev/null 2>&1") == 0; }
+// The xmllint that the build found (ZELO_XMLLINT, empty when libxml2-utils
+// is not installed; CI requires it).
+inline bool haveXmllint() { return std::string(ZELO_XMLLINT).size() > 0; }
 
 // Checks that xmllint accepts the file as well-formed XML (skipped where
 // xmllint is not installed).
 inline void expectWellFormed(const std::string& path) {
     if (!haveXmllint()) return;
-    const std::string command = "xmllint --noout '" + path + "'";
+    const std::string command = std::string(ZELO_XMLLINT) + " --noout '" + path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << "xmllint rejects " << path << ":\n" << slurp(path);
 }
 

@@ -13,7 +13,10 @@ the exact projection by design.
 Run from anywhere: python3 tests/geodesy/data/make_projection_reference.py
 """
 
+import math
 import os
+import re
+import shutil
 import subprocess
 
 import mpmath
@@ -243,8 +246,104 @@ def write_series_table():
         f.write("\n".join(rows) + "\n")
 
 
+# The registry's definitions (PROJ's projinfo, by EPSG code) of the systems
+# typed above, where the registry has one.
+EPSG = {"CH": 21781, "LV95": 2056, "D2": 31466, "D3": 31467, "D4": 31468, "D5": 31469,
+        "AL": 2462, "HR5": 31275, "HR6": 31276, "HR7": 31277, "LUX": 2169, "F1": 27561,
+        "F2": 27562, "F2E": 27572, "F3": 27563, "F4": 27564, "RGF93": 2154,
+        **{f"CC{nn}": 3900 + nn for nn in range(42, 51)},
+        **{f"UTM{zone}": 25800 + zone for zone in (32, 33)}}
+
+# Differences that the table keeps (its value stands): (code prefix, key) ->
+# what the registry says.
+KNOWN = {
+    ("", "es"): "e2 rounded or cut by the table (Bessel, Krassowsky, Clarke IGN), "
+                "or the Croatian rows' own e2",
+    ("F", "lon_0"): "Paris 2 20'14.025\" against the registry's 2.5969213 grad",
+}
+
+REGISTRY_NAMES = {
+    "lat_0": ["Latitude of natural origin", "Latitude of false origin", "Latitude of projection centre"],
+    "lon_0": ["Longitude of natural origin", "Longitude of false origin", "Longitude of projection centre"],
+    "k": ["Scale factor at natural origin", "Scale factor on initial line"],
+    "x_0": ["False easting", "Easting at false origin", "Easting at projection centre"],
+    "y_0": ["False northing", "Northing at false origin", "Northing at projection centre"],
+    "lat_1": ["Latitude of 1st standard parallel"],
+    "lat_2": ["Latitude of 2nd standard parallel"],
+}
+
+
+def registry(code):
+    """The registry's parameters of EPSG:code, angles in degrees east of Greenwich."""
+    wkt = subprocess.run(["projinfo", f"EPSG:{code}", "-o", "WKT2:2019", "-q", "--single-line"],
+                         capture_output=True, text=True, check=True).stdout
+    out = {}
+    m = re.search(r'ELLIPSOID\["[^"]*",([-0-9.eE+]+),([-0-9.eE+]+)', wkt)
+    f = 1 / float(m.group(2))
+    out["a"], out["es"] = float(m.group(1)), 2 * f - f * f
+    m = re.search(r'PRIMEM\["[^"]*",([-0-9.eE+]+),ANGLEUNIT\["[^"]*",([-0-9.eE+]+)', wkt)
+    pm = float(m.group(1)) * float(m.group(2)) * 180 / math.pi
+    for m in re.finditer(r'PARAMETER\["([^"]*)",([-0-9.eE+]+),(\w+)\["[^"]*",([-0-9.eE+]+)', wkt):
+        name, value, kind, factor = m.groups()
+        v = float(value) * (float(factor) * 180 / math.pi if kind == "ANGLEUNIT" else 1)
+        for key, names in REGISTRY_NAMES.items():
+            if name in names:
+                out[key] = v + (pm if key == "lon_0" else 0)
+    return out
+
+
+def typed(proj):
+    """The parameters of a proj string as typed, UTM zones spelled out."""
+    words = dict(w[1:].split("=", 1) for w in proj.split() if "=" in w)
+    out = {k: float(v) for k, v in words.items() if k in REGISTRY_NAMES or k in ("a", "es")}
+    if "k_0" in words:
+        out["k"] = float(words["k_0"])
+    if words.get("proj") == "utm":
+        zone = int(words["zone"])
+        out.update(lat_0=0.0, lon_0=6.0 * zone - 183, k=0.9996, x_0=500000.0,
+                   y_0=10000000.0 if "+south" in proj else 0.0)
+    if words.get("proj") == "somerc":
+        out.update(k=float(words["k_0"]))
+    out.setdefault("lat_0", 0.0)
+    if "lat_2" in out:  # the registry names the parallels by latitude
+        out["lat_1"], out["lat_2"] = sorted((out["lat_1"], out["lat_2"]))
+    return out
+
+
+def check_registry():
+    """Compares the typed parameters with the registry's; stops on a difference
+    that is not known, and prints the known ones."""
+    if shutil.which("projinfo") is None:
+        print("projinfo is not installed: the registry check is skipped")
+        return
+    tolerance = {"a": 1e-6, "es": 2e-13, "x_0": 1e-6, "y_0": 1e-6, "k": 1e-12}
+    unexpected = []
+    for code, proj, _, _ in SYSTEMS:
+        if code not in EPSG:
+            continue
+        mine, reg = typed(proj), registry(EPSG[code])
+        if "lat_2" in reg:
+            reg["lat_1"], reg["lat_2"] = sorted((reg["lat_1"], reg["lat_2"]))
+        for key, value in reg.items():
+            if key not in mine:
+                unexpected.append(f"{code}: {key} not typed")
+                continue
+            diff = abs(mine[key] - value)
+            if diff <= tolerance.get(key, 1e-11):
+                continue
+            known = [w for (prefix, k), w in KNOWN.items() if k == key and code.startswith(prefix)]
+            line = f"{code} (EPSG:{EPSG[code]}) {key}: typed {mine[key]!r}, registry {value!r}"
+            if known:
+                print(f"differs from the registry, kept: {line} ({known[0]})")
+            else:
+                unexpected.append(line)
+    if unexpected:
+        raise SystemExit("differs from the registry:\n  " + "\n  ".join(unexpected))
+
+
 if __name__ == "__main__":
     mpmath.mp.dps = 40
     build_systems()
+    check_registry()
     write_cs2cs_table()
     write_series_table()

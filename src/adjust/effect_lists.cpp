@@ -51,37 +51,66 @@ void WREFFALTI(const ReaderTables& job, const AdjustmentTables& adjustment, Norm
     }
     const UnitNumbers& units = unitNumbers();
     const bool showProgress = units.log == 0 || units.log == units.screen;
-    std::vector<float> delta(static_cast<std::size_t>(nH) + 1, 0.0f);
+    // The scaled coefficients of every row, and its number.
+    const int u = work.u;
+    std::vector<int> idx(static_cast<std::size_t>(n) * AltiSlotsPerRow + 1, 0);
+    std::vector<float> e(idx.size(), 0.0f);
+    std::vector<int> number(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<char> used(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 1; i <= n; ++i) {
         if (showProgress) MSGTXT(302, i == 1 ? 0 : 1, fmt::writeRecord("(I5)", {i}));
         if ((oc.rowFlag[static_cast<std::size_t>(i)] & 1) != 0) continue;
+        used[static_cast<std::size_t>(i)] = 1;
         const float f = oc.detectFactor[static_cast<std::size_t>(i)];
-        const int r = f < 0.0f ? -(i + planRows) : i + planRows;
-        std::array<int, AltiSlotsPerRow> idx{};
-        std::array<float, AltiSlotsPerRow> e{};
+        number[static_cast<std::size_t>(i)] = f < 0.0f ? -(i + planRows) : i + planRows;
         for (int s = 1; s <= AltiSlotsPerRow; ++s) {
             const std::size_t en = static_cast<std::size_t>(equationEntry(i, s, AltiSlotsPerRow));
-            idx[static_cast<std::size_t>(s - 1)] = eq.eqIndex[en];
-            e[static_cast<std::size_t>(s - 1)] = std::fabs(f) * eq.eqCoefCopy[en];
+            idx[en] = eq.eqIndex[en];
+            e[en] = std::fabs(f) * eq.eqCoefCopy[en];
         }
-        std::fill(delta.begin(), delta.end(), 0.0f);
-        // Q(k, j) for k = 1..nH: the column of j above its diagonal is one
-        // stretch of the store; below it one element of each later column.
-        for (std::size_t m = 0; m < AltiSlotsPerRow; ++m) {
-            const int j = idx[m];
-            if (j == 0) continue;
-            const std::int64_t col = borderPosition(j);
-            const int upper = std::min(j, nH);
-            for (int k = 1; k <= upper; ++k)
-                delta[static_cast<std::size_t>(k)] += packedValue(q, col + k) * e[m];
-            for (int k = j + 1; k <= nH; ++k)
-                delta[static_cast<std::size_t>(k)] += packedValue(q, unknownPosition(j, k)) * e[m];
+    }
+    // The effects on a block of height unknowns K..K+B-1 at a time: the
+    // block's rows of the inverse are gathered once into D(j, k), where
+    // every packed column contributes one contiguous stretch, and each row
+    // then adds its scaled columns in slot order.
+    constexpr int kBlock = 256;
+    std::vector<float> D(static_cast<std::size_t>(u + 1) * kBlock, 0.0f);
+    std::array<float, kBlock> delta{};
+    for (int K = 1; K <= nH; K += kBlock) {
+        const int B = std::min(kBlock, nH - K + 1);
+        const auto cell = [&](int j, int k) -> float& {
+            return D[static_cast<std::size_t>(j) * kBlock + static_cast<std::size_t>(k - K)];
+        };
+        for (int c = K; c <= u; ++c) {
+            const float* column = q.data() + (borderPosition(c) - 1);  // column[r] = Q(r, c)
+            if (c < K + B) {
+                for (int r = 1; r <= c; ++r) {
+                    cell(r, c) = column[r];
+                    if (r >= K && r < c) cell(c, r) = column[r];
+                }
+            } else {
+                for (int k = K; k < K + B; ++k) cell(c, k) = column[k];
+            }
         }
-        for (int k = 1; k <= nH; ++k) {
-            const float d = std::fabs(delta[static_cast<std::size_t>(k)]);
-            if (d > un.nh[static_cast<std::size_t>(k)]) {
-                un.nh[static_cast<std::size_t>(k)] = d;
-                un.nrH[static_cast<std::size_t>(k)] = r;
+        for (int i = 1; i <= n; ++i) {
+            if (!used[static_cast<std::size_t>(i)]) continue;
+            delta.fill(0.0f);
+            for (int s = 1; s <= AltiSlotsPerRow; ++s) {
+                const std::size_t en = static_cast<std::size_t>(equationEntry(i, s, AltiSlotsPerRow));
+                const int j = idx[en];
+                if (j == 0) continue;
+                const float em = e[en];
+                const float* row = &D[static_cast<std::size_t>(j) * kBlock];
+                for (int b = 0; b < B; ++b) delta[static_cast<std::size_t>(b)] += row[b] * em;
+            }
+            const int r = number[static_cast<std::size_t>(i)];
+            for (int b = 0; b < B; ++b) {
+                const std::size_t k = static_cast<std::size_t>(K + b);
+                const float d = std::fabs(delta[static_cast<std::size_t>(b)]);
+                if (d > un.nh[k]) {
+                    un.nh[k] = d;
+                    un.nrH[k] = r;
+                }
             }
         }
     }

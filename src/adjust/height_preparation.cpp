@@ -349,7 +349,9 @@ private:
             const int redundancy = work_.n - L;
             r.omegaAlti = static_cast<float>(redundancy > 0 ? redundancy : 0);
             r.m0AltiValid = redundancy > 0;
-            for (int k = 1; k <= L && k <= cols_.heightMeanError.capacity(); ++k) cols_.heightMeanError[k] = 0.0f;
+            std::vector<float>& meanError = adj_.unknowns.heightMeanError;
+            for (int k = 1; k <= L && static_cast<std::size_t>(k) < meanError.size(); ++k)
+                meanError[static_cast<std::size_t>(k)] = 0.0f;
             r.conditionEstimateAlti = 0.0f;
             r.maxHeightCorr = 0.0f;
             work_.maxHeightPrecision = 0.0f;

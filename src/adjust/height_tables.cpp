@@ -9,7 +9,6 @@ void AltimetricColumns::allocate(const CapacityLimits& limits) {
         .allocate(limits.MaxObservations);
     processingLength = 0;
     columnList(y0, x0, h0, phiX, phiY, rhoX, rhoY).allocate(limits.MaxStations);
-    heightMeanError.allocate(limits.MaxUnknowns);
     sizePairColumns(0, 0);
 }
 

@@ -39,10 +39,6 @@ struct AltimetricColumns {
     Column<double> y0, x0, h0;
     Column<double> phiX, phiY, rhoX, rhoY;
 
-    // Per height unknown (list-B position): the mean error of the adjusted
-    // height for a variance factor of 1 (mm), left by the altimetric listing.
-    Column<float> heightMeanError;
-
     // Card 55: 'F' evaluated, 'T' rejected, and the relative value (mm).
     Column<char> card55Flag;
     Column<float> card55Value;

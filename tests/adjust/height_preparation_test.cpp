@@ -310,3 +310,43 @@ TEST_F(PreparationTest, TheSwissProjectionTermScalesTheDistance) {
 
 }  // namespace
 }  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+// Heights without an accuracy stay in the list but out of n and get no
+// equation row; a pending message of the planimetric part (adjStatus odd)
+// leaves only the heading lines and message 1213.
+TEST_F(PreparationTest, HeightsWithoutSigmaAndAPendingMessage) {
+    const int a = point("A", 0.0, 0.0, 400.0);
+    const int b = point("B", 10.0, 0.0, 401.0);
+    listB({b});
+    set("DH", a);
+    const int d = row(b, 10000.0, 1.0f);
+    set("HH", b);
+    const int h0 = row(b, 4010000.0, 0.0f);
+    const int h1 = row(b, 4010010.0, 3.0f);
+    run();
+    EXPECT_EQ(work().n, 2);
+    EXPECT_EQ(work().heightObsCount, 1);
+    EXPECT_EQ(list(), (std::vector<int>{d, h0, h1}));
+    EXPECT_EQ(oc().equationRowOf[h0], 0);
+    EXPECT_EQ(oc().equationRowOf[h1], 2);
+    EXPECT_TRUE(res().m0AltiValid);
+
+    res().adjStatus = -1;
+    EXPECT_EQ(prepare(), -1);
+    EXPECT_EQ(work().n, 0);
+    EXPECT_EQ(work().u, 0);
+    EXPECT_EQ(alti().processingLength, 0);
+    finishFiles();
+    // Heading line 1 cut to its first 20 columns, line 62 under it, each
+    // written whole (133 columns), then the message.
+    const std::string blanks(113, ' ');
+    EXPECT_NE(listing_.find("  ALTIMETRIC LISTING" + blanks + "\r\n  ==================" + blanks + "\r\n &**** 1213"),
+              std::string::npos)
+        << listing_;
+}
+
+}  // namespace
+}  // namespace zelo::heighttest

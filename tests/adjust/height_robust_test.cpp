@@ -133,3 +133,41 @@ TEST_F(RobustTest, PreAnalysisScalesTheInverseByTheHuberEfficiency) {
 
 }  // namespace
 }  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+// A point tied by one precise difference and observed by a height of
+// sigma 100 mm: the difference has a redundancy number of about 1e-4. With
+// a 1 m error in the difference its standardised residual is about 10, yet
+// only the height observation may become a candidate.
+TEST_F(RobustTest, ARowWithARedundancyBelowAThousandthIsNeverACandidate) {
+    const int f = point("F", 0.0, 0.0, 400.0);
+    const int p = point("P", 100.0, 0.0, 405.0);
+    listB({p});
+    set("DH", f);
+    const int dh = row(p, 50000.0 + 10000.0, 1.0f);
+    set("HH", p);
+    const int hh = row(p, 4050000.0, 100.0f);
+    cp().IterLimitHeight = 3;
+    run();
+    const int e = oc().equationRowOf[dh];
+    const float r = oc().rowCofactor[at(e)] / 1.0f;
+    ASSERT_LT(r, 0.001f);
+    ASSERT_GT(r, 0.0f);
+    // The plain solution: x = Q (1000 mm / 1 + 0 / 1e4) with Q = 1/(1 + 1e-4),
+    // v = x - 1000, q_vv = 1 - Q: w = |v| / sqrt(q_vv) = 10.
+    const double q = 1.0 / (1.0 + 1e-4);
+    const double w = std::fabs(1000.0 * q - 1000.0) / std::sqrt(1.0 - q);
+    EXPECT_NEAR(w, 10.0, 0.01);
+    EXPECT_NEAR(r, 1.0 - q, 1e-3 * (1.0 - q) + 1e-7);
+    bool hhIsCandidate = false;
+    for (int c = 1; c <= oc().candCount; ++c) {
+        EXPECT_NE(oc().candObsRow[at(c)], dh);
+        hhIsCandidate = hhIsCandidate || oc().candObsRow[at(c)] == hh;
+    }
+    EXPECT_TRUE(hhIsCandidate);
+}
+
+}  // namespace
+}  // namespace zelo::heighttest

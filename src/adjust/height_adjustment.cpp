@@ -12,6 +12,7 @@
 #include "adjust/height_pairs.h"
 #include "adjust/normal_kernels.h"
 #include "adjust/normal_matrix.h"
+#include "adjust/plan_matrix_dumps.h"
 #include "adjust/unknown_counts.h"
 #include "common/console.h"
 #include "common/listing_texts.h"
@@ -97,20 +98,13 @@ bool typeIs(const Text<2>& code, const char* t) { return code == t; }
 void writeListing(std::string_view record) { units::writeRecord(unitNumbers().listing, record); }
 
 // The unknown block of the packed matrix, column by column, under two
-// heading lines of the listing texts and the column numbers 1 to 10.
+// heading lines of the listing texts (each written whole) and the column
+// numbers 1 to 10, to the listing.
 void printMatrix(std::span<const float> matrix, int u, int heading1, int heading2) {
     const ListingTextTable& texts = listingTexts();
-    writeListing(texts.line(heading1).view());
-    writeListing(texts.line(heading2).view());
-    writeListing(fmt::writeRecord("(2X,10I10)", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    const fmt::Format& column = fmt::formatCache("(2X,I4,(T7,1P,10E10.2))");
-    std::vector<fmt::Value> values;
-    for (int c = 1; c <= u; ++c) {
-        values.clear();
-        values.emplace_back(c);
-        for (int r = 1; r <= c; ++r) values.emplace_back(packedValue(matrix, unknownPosition(r, c)));
-        for (const std::string& rec : fmt::writeRecords(column, values)) writeListing(rec);
-    }
+    for (const std::string& rec :
+         normalMatrixDumpRecords(matrix, u, texts.line(heading1).view(), texts.line(heading2).view()))
+        writeListing(rec);
 }
 
 // Half the squared Frobenius norm of the unknown block, the off-diagonal
@@ -296,24 +290,18 @@ private:
             r.l += s * c;
             scaleCoef -= c;
         }
-        if (pRotX > 0) {
-            const double rho = cols_.rhoX[t];
-            const double phi = cols_.phiX[t];
-            const double tx = 2.0 * rho * std::sin(ax) * std::cos(phi - ax);
-            r.idx[2] = numbering_.index(AltiHeightRotationsX, pRotX);
-            r.coef[2] = static_cast<float>(-rho * std::cos(phi - 2.0 * ax) * kCcRadians * s);
-            r.l += tx * s;
-            scaleCoef -= tx;
-        }
-        if (pRotY > 0) {
-            const double rho = cols_.rhoY[t];
-            const double phi = cols_.phiY[t];
-            const double ty = 2.0 * rho * std::sin(ay) * std::cos(phi - ay);
-            r.idx[3] = numbering_.index(AltiHeightRotationsY, pRotY);
-            r.coef[3] = static_cast<float>(-rho * std::cos(phi - 2.0 * ay) * kCcRadians * s);
-            r.l += ty * s;
-            scaleCoef -= ty;
-        }
+        // The tilt in the plane of easting (kind 2, slot 3) or northing
+        // (kind 3, slot 4) and height.
+        auto tilt = [&](int kind, int position, double rho, double phi, double alpha) {
+            const double term = 2.0 * rho * std::sin(alpha) * std::cos(phi - alpha);
+            const std::size_t slot = static_cast<std::size_t>(kind);
+            r.idx[slot] = numbering_.index(kind == 2 ? AltiHeightRotationsX : AltiHeightRotationsY, position);
+            r.coef[slot] = static_cast<float>(-rho * std::cos(phi - 2.0 * alpha) * kCcRadians * s);
+            r.l += term * s;
+            scaleCoef -= term;
+        };
+        if (pRotX > 0) tilt(2, pRotX, cols_.rhoX[t], cols_.phiX[t], ax);
+        if (pRotY > 0) tilt(3, pRotY, cols_.rhoY[t], cols_.phiY[t], ay);
         // The scale coefficient is the derivative of the negated transformed
         // height s(0.1 h + c + Tx + Ty) by s: the tilt terms enter with the
         // sign of the shift.
@@ -330,7 +318,7 @@ private:
         std::fill(matrix_.begin(), matrix_.begin() + size_, 0.0f);
         eq_.clearEntries(static_cast<std::int64_t>(kAltiSlots) * work_.n);
         const bool aMat = firstPass && cp_.MatrixDumpSwitch >= 1;
-        if (aMat) units::writeRecord(unitNumbers().matrix, fmt::writeRecord("(2I10)", {u_, work_.n}));
+        std::string aMatRecords;
         MSGTXT(310, 0);
 
         int station = 0;
@@ -375,7 +363,14 @@ private:
                 eq_.eqCoef[en] = row.idx[at(s - 1)] != 0 ? row.coef[at(s - 1)] : 0.0f;
             }
             const float l = static_cast<float>(row.l);
-            if (aMat) writeAMatRow(row, l, sg);
+            if (aMat) {
+                // The shared writer takes eight slots; the last three stay empty.
+                std::array<int, PlanSlotsPerRow> idx8{};
+                std::array<float, PlanSlotsPerRow> coef8{};
+                std::copy(row.idx.begin(), row.idx.end(), idx8.begin());
+                std::copy(row.coef.begin(), row.coef.end(), coef8.begin());
+                appendAMatRow(aMatRecords, u_, idx8.data(), coef8.data(), l, sg, un_.coefRow);
+            }
             oc_.reducedObs[at(i)] = l;
             oc_.equationTerm[at(i)] = l;
             oc_.equationRowOf[i] = j;
@@ -392,6 +387,7 @@ private:
             accumulate(row, w, l);
         }
         n_ = j;
+        if (aMat) writeAMat(u_, work_.n, aMatRecords);
 
         if (firstPass && (cp_.MatrixOption == 2 || cp_.MatrixOption == 3)) printMatrix(matrix_, u_, 53, 54);
         const double f1 = conditionSum(matrix_, u_, nH_);
@@ -445,21 +441,6 @@ private:
             }
         }
         packedEntry(matrix_, 1) += w * l * l;
-    }
-
-    void writeAMatRow(const Row& row, float l, float sg) {
-        std::vector<float>& dense = un_.coefRow;
-        for (std::size_t s = 0; s < kAltiSlots; ++s)
-            if (row.idx[s] > 0) dense[at(row.idx[s])] = row.coef[s];
-        std::vector<fmt::Value> values;
-        values.reserve(static_cast<std::size_t>(u_) + 2);
-        for (int k = 1; k <= u_; ++k) values.emplace_back(dense[at(k)]);
-        values.emplace_back(l);
-        values.emplace_back(sg);
-        for (const std::string& rec : fmt::writeRecords(fmt::formatCache("((5E15.7))"), values))
-            units::writeRecord(unitNumbers().matrix, rec);
-        for (std::size_t s = 0; s < kAltiSlots; ++s)
-            if (row.idx[s] > 0) dense[at(row.idx[s])] = 0.0f;
     }
 
     // ------------------------------------------------------- robust clipping

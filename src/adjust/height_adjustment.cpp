@@ -168,7 +168,6 @@ public:
         preAnalysis_ = cp_.PreAnalysisSwitch == 2 || cp_.PreAnalysisSwitch == 3;
         k_ = cp_.RobustConstHeight;
         maxPasses_ = cp_.IterLimitHeight;
-        work_column_.assign(static_cast<std::size_t>(u_) + 1, 0.0f);
     }
 
     void run() {
@@ -852,7 +851,6 @@ private:
     int g_ = 0;
     int worstObs_ = 0;
     int worstEq_ = 0;
-    std::vector<float> work_column_;
     std::unordered_map<int, std::vector<float>> columns_;
 };
 

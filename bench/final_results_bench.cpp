@@ -60,6 +60,7 @@ struct Job {
     zelo::ListAPositions listAPositions;
     zelo::JobResultCells results;
     zelo::RelativePairResults relativePairs;
+    zelo::AltimetricTables altimetric;
     zelo::ToleranceFlags flags;
 
     explicit Job(int n) {
@@ -136,8 +137,8 @@ struct Job {
         return {title, points, groups, accuracy, lists, pairs, epochs, stations, observations, lTypes, parameters};
     }
     zelo::AdjustmentTables adjustmentTables() {
-        return {equations,      unknowns, newPoints,    observationColumns, stationColumns, sessionMeanErrors,
-                listAPositions, results,  relativePairs};
+        return {equations,      unknowns, newPoints,     observationColumns, stationColumns, sessionMeanErrors,
+                listAPositions, results,  relativePairs, altimetric};
     }
 };
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "adjust/height_tables.h"
 #include "common/run_state.h"
 #include "runtime/column.h"
 
@@ -338,7 +339,7 @@ struct JobResultCells {
     float omegaAlti = 0.0f;
     int passesAlti = 0;
     float maxHeightCorr = 0.0f;
-    float conditionEstimateAlti = 0.0f;
+    float conditionEstimateAlti = 0.0f;  // product of the Frobenius norms of N and N^-1 (heights)
     int altiUnknowns = 0;            // u of the altimetric adjustment
     int altiObservations = 0;        // its observation rows
     float elapsedSeconds = 0.0f;
@@ -380,6 +381,7 @@ struct AdjustmentTables {
     ListAPositions& listAPositions;
     JobResultCells& results;
     RelativePairResults& relativePairs;
+    AltimetricTables& altimetric;
 };
 
 }  // namespace zelo

@@ -31,6 +31,7 @@ struct JobTables {
     RelativePairResults relativePairs;
     // The tolerance classification of the job's points by list position.
     ToleranceFlags toleranceFlags;
+    AltimetricTables altimetric;
 
     // The tables as the readers fill them and as the adjustments fill them,
     // handed to the routines of the job by argument.
@@ -40,7 +41,7 @@ struct JobTables {
     }
     AdjustmentTables adjustmentTables() {
         return {equations,         unknowns,       newPoints, observationColumns, stationColumns,
-                sessionMeanErrors, listAPositions, results,   relativePairs};
+                sessionMeanErrors, listAPositions, results,   relativePairs,      altimetric};
     }
 
     // Allocates every table to the capacity limits.

@@ -54,8 +54,8 @@ protected:
         return {title, points, groups, accuracy, lists, pairs, epochs, stations, observations, lTypes, parameters};
     }
     AdjustmentTables adjustmentTables() {
-        return {equations,      unknowns, newPoints,    observationColumns, stationColumns, sessionMeanErrors,
-                listAPositions, results,  relativePairs};
+        return {equations,      unknowns, newPoints,     observationColumns, stationColumns, sessionMeanErrors,
+                listAPositions, results,  relativePairs, altimetric};
     }
 
     // A point row: key, y, x, H in metres (H as given, the origin height 0).
@@ -98,6 +98,7 @@ protected:
     ListAPositions listAPositions;
     JobResultCells results;
     RelativePairResults relativePairs;
+    AltimetricTables altimetric;
     ToleranceFlags flags;
 };
 

@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "common/listing_texts.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "geodesy/line_geometry.h"
@@ -200,7 +201,7 @@ private:
 
     void raise(int number, int row) {
         runState().currentCard = row;
-        ERRMSG(number, 1);
+        ERRMSG(number, kind::Number);
     }
 
     double H(int r) const { return p_.H[static_cast<std::size_t>(r)]; }
@@ -228,7 +229,7 @@ private:
         const double ih = obs_.auxiliary1[si];
         const double sh = obs_.auxiliary2[si];
 
-        if (H(s) == 0.0 || H(t) == 0.0) raise(1008, i);
+        if (H(s) == 0.0 || H(t) == 0.0) raise(msg::ZeroHeightInDistanceReduction, i);
 
         double bearing = 0.0, length = 0.0;
         CALCDISAZ(p_.y[ss], p_.x[ss], p_.y[stt], p_.x[stt], 0.0, bearing, length, cp_.EllipsoidA,
@@ -256,7 +257,7 @@ private:
                         betaForward = bc + std::asin(c);
                         dhForward = ih - sh + D * std::sin(betaForward);
                     } else {
-                        raise(1106, i);
+                        raise(msg::ElevationAngleNotTransferable, i);
                         k = 0;
                     }
                 }
@@ -272,7 +273,7 @@ private:
                         dhReverse = ih - sh - D * std::sin(b2);
                         betaReverse = -b2;
                     } else {
-                        raise(1106, i);
+                        raise(msg::ElevationAngleNotTransferable, i);
                         k2 = 0;
                     }
                 }
@@ -298,12 +299,12 @@ private:
                 const double dm = r.heightDiff - ih + sh;
                 const double rad = D * D - dm * dm;
                 if (rad <= 0.0) {
-                    raise(1106, i);
+                    raise(msg::ElevationAngleNotTransferable, i);
                     r.coordinatePathMessage = true;
                 } else {
                     const double c = std::cos(std::sqrt(rad) * 10000.0 / twoR_) * dm / D;
                     if (std::abs(c) > 1.0) {
-                        raise(1106, i);
+                        raise(msg::ElevationAngleNotTransferable, i);
                         r.coordinatePathMessage = true;
                     } else {
                         beta = std::asin(c);

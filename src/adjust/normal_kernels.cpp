@@ -14,6 +14,7 @@
 
 #include "adjust/normal_matrix.h"
 #include "common/console.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "common/text_messages.h"
@@ -385,7 +386,7 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
     }
     const std::int32_t pRow = static_cast<std::int32_t>(p), lastRow = static_cast<std::int32_t>(last);
     const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
-    const Mask ones = lane == lane;
+    const Mask ones = lane >= 0;  // every lane set
     for (int64_t first = r0; first <= r1; first += Lanes) {
         const int64_t group = (first - 1) / Lanes;
         float* v = w.columns.data() + (group * MaxPendingSteps + s) * Lanes;
@@ -1028,7 +1029,7 @@ public:
     }
     void unknownRejected(int unknown) override {
         runState().currentCard = unknown;
-        ERRMSG(message, 1);
+        ERRMSG(message, kind::Number);
         MSGTXT(MessageTextSweep, 0);
     }
 

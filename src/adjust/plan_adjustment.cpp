@@ -14,6 +14,7 @@
 #include "adjust/reliability.h"
 #include "adjust/rounding.h"
 #include "adjust/unknown_counts.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "common/text_messages.h"
@@ -335,7 +336,7 @@ private:
             rotY = kRho * std::atan(-b1 / (a1 + 1e-29)) + (a1 <= 0.0 ? 2e7 : 0.0);
         } else {
             // Fewer than two pairs, or all on one line: no affine start.
-            raise(1105, 1, s);
+            raise(msg::AffineGroupDegenerate, 1, s);
         }
         const std::array<double, 7> start{0.0, 0.0, 0.0, rotX, echX, rotY, echY};
         for (int kind = 1; kind <= AffineParameterKinds; ++kind) {
@@ -439,7 +440,7 @@ private:
                 res_.m0Plan = 0.0f;
                 res_.m0PlanValid = false;
                 res_.omegaPlan = 0.0f;
-                if (pass_ == cp_.IterLimitPlan) raise(1107, 1, 0);
+                if (pass_ == cp_.IterLimitPlan) raise(msg::VarianceFactorNotDetermined, 1, 0);
             } else {
                 res_.omegaPlan = omega;
                 res_.m0Plan = std::sqrt(m0Squared);
@@ -657,14 +658,14 @@ private:
             } else if (code == "CH") {
                 phi = static_cast<float>(0.81947 + 1.593e-11 * dx - 1.316e-22 * dy * dy);
             } else if (code == "LOC") {
-                raise(443, 1, s);
+                raise(msg::LocalSystemWithoutLaplaceTerm, 1, s);
                 known = false;
             } else {
                 Text<10> system = code;
                 double lat = 0.0, lon = 0.0, gamma = 0.0, a = 0.0, e2 = 0.0;
                 if (CNVGRDGEO(system, pts_.x[at(station)] * 1e-4, pts_.y[at(station)] * 1e-4, lat, lon, gamma, a, e2) !=
                     GridConversion::Converged)
-                    ERRMSG(kGridToGeographicNoConvergence, 13);
+                    ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
                 phi = static_cast<float>(lat * kPi / 180.0);
             }
             if (known) {
@@ -681,13 +682,13 @@ private:
                                   2.96e-48 * dy * dy * dy * dy * dy;
                 corr = static_cast<int>(std::trunc(laplace + mu));
             } else if (code == "LOC") {
-                raise(443, 1, s);
+                raise(msg::LocalSystemWithoutLaplaceTerm, 1, s);
             } else {
                 Text<10> system = code;
                 double lat = 0.0, lon = 0.0, gamma = 0.0, a = 0.0, e2 = 0.0;
                 if (CNVGRDGEO(system, pts_.x[at(station)] * 1e-4, pts_.y[at(station)] * 1e-4, lat, lon, gamma, a, e2) !=
                     GridConversion::Converged)
-                    ERRMSG(kGridToGeographicNoConvergence, 13);
+                    ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
                 corr = static_cast<int>(std::trunc(laplace - 111111.11111111111 * gamma));
             }
         }

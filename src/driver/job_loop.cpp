@@ -17,6 +17,7 @@
 #include "common/listing_texts.h"
 #include "driver/main_routine.h"
 #include "driver/mainprog.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "adjust/normal_matrix.h"
 #include "driver/page_plan.h"
@@ -137,7 +138,7 @@ private:
         r.directionAccuracyCount = directionAccuracyCount();
 
         if (t_.points.count() == 0 || t_.observations.count() == 0) {
-            ERRMSG(1100, 1);
+            ERRMSG(msg::JobWithoutPointsOrObservations, kind::Number);
             return JobEnd::Next;
         }
 
@@ -211,12 +212,12 @@ private:
             if (nB > 0) {
                 altimetric = true;
             } else if (p == 2 || p == 3) {
-                ERRMSG(1101, 1);
+                ERRMSG(msg::JobWithoutParts, kind::Number);
                 return false;
             } else if (fB || CNTUNKPLAN() > 0 || CNTUNKALTI() > 0) {
                 altimetric = true;
             } else {
-                ERRMSG(1101, 1);
+                ERRMSG(msg::JobWithoutParts, kind::Number);
                 return false;
             }
         }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/message_numbers.h"
 #include "common/messages.h"
 
 namespace zelo {
@@ -156,7 +157,7 @@ void applyUtm(Text<10>& code, double& north, double& west, double& south, double
               int& type) {
     int zone = 0;
     if (!readZone(code, zone) || zone < 1 || zone > 60) {
-        ERRMSG(444, 1);
+        ERRMSG(msg::CoordinateSystemUnknown, kind::Number);
         code = "UTM32";
         zone = 32;
     }

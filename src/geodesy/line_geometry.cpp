@@ -4,6 +4,7 @@
 
 #include "geodesy/angles.h"
 #include "geodesy/projections.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 
@@ -72,7 +73,7 @@ int ellipsoidalLine(double lambda1, double phi1, double lambda2, double phi2, do
 void raiseAzimuthMisfit(int misfit) {
     if (misfit > 0) {
         runState().currentCard = misfit;
-        ERRMSG(1009, 1);
+        ERRMSG(msg::NormalSectionsMisfit, kind::Number);
     }
 }
 
@@ -123,8 +124,8 @@ LineReduction reduceGridLine(double x1, double y1, double x2, double y2, double 
 }
 
 void raiseLineReductionMessages(const LineReduction& r) {
-    if (r.firstEnd != GridConversion::Converged) ERRMSG(kGridToGeographicNoConvergence, 13);
-    if (r.secondEnd != GridConversion::Converged) ERRMSG(kGridToGeographicNoConvergence, 13);
+    if (r.firstEnd != GridConversion::Converged) ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
+    if (r.secondEnd != GridConversion::Converged) ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
     raiseAzimuthMisfit(r.azimuthMisfit);
 }
 

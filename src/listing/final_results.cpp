@@ -7,6 +7,7 @@
 
 #include "common/console.h"
 #include "common/listing_texts.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "geodesy/coordinate_systems.h"
@@ -359,7 +360,7 @@ private:
         const std::string_view name = in_.coordinateFile.view();
         file_ = readCoordinateFileAgain(unitNumbers().coordinates,
                                         std::string(name.substr(0, static_cast<std::size_t>(TRIMLEN(name)))));
-        if (!file_.opened) ERRMSG(1015, 1);
+        if (!file_.opened) ERRMSG(msg::CoordinateFileNotOpened, kind::Number);
     }
 
     ResultPointState pointState(int k, int m) const {

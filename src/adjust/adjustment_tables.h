@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "adjust/plan_group_sums.h"
 #include "common/run_state.h"
 #include "runtime/column.h"
 
@@ -287,6 +288,7 @@ struct AdjustmentTables {
     SessionMeanErrors& sessionMeanErrors;
     ListAPositions& listAPositions;
     JobResultCells& results;
+    PlanGroupSums& groupSums;  // left by the planimetric observation listing
 };
 
 }  // namespace zelo

@@ -20,6 +20,7 @@ void JobTables::allocate(const CapacityLimits& limits) {
     stationColumns.allocate(limits);
     sessionMeanErrors.allocate(limits);
     results = JobResultCells{};
+    groupSums.allocate(limits.MaxGroups);
 }
 
 }  // namespace zelo

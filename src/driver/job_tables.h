@@ -27,6 +27,7 @@ struct JobTables {
     SessionMeanErrors sessionMeanErrors;
     ListAPositions listAPositions;
     JobResultCells results;
+    PlanGroupSums groupSums;
 
     // The tables as the readers fill them and as the adjustments fill them,
     // handed to the routines of the job by argument.
@@ -36,7 +37,7 @@ struct JobTables {
     }
     AdjustmentTables adjustmentTables() {
         return {equations, unknowns, newPoints, observationColumns, stationColumns, sessionMeanErrors, listAPositions,
-                results};
+                results, groupSums};
     }
 
     // Allocates every table to the capacity limits.

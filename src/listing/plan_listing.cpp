@@ -395,9 +395,10 @@ private:
 
     bool isNewPoint(int row) const { return row >= 1 && positions_(row) > 0; }
 
+    // The two heading lines over the stations; the caller sets the counter.
     void stationHeadings() {
-        writeText(texts_.line(robust_ ? kRobustStationHeading1 : kStationHeading1).view());
-        writeText(texts_.line(robust_ ? kRobustStationHeading2 : kStationHeading2).view());
+        writeRecord(texts_.line(robust_ ? kRobustStationHeading1 : kStationHeading1).view());
+        writeRecord(texts_.line(robust_ ? kRobustStationHeading2 : kStationHeading2).view());
     }
 
     // A new page when the set's header and rows do not fit the rest of it.
@@ -662,6 +663,8 @@ private:
         const int width = angle ? formats_.angleGroupWidth : 2;
         const std::string designation = groupDesignation(g, width);
         const bool letter = g > 9 && g <= 255 && CHKPTCHAR(static_cast<char>(g), 0);
+        // The XML keeps a number that overflows the listing's columns.
+        const std::string xmlGroup = letter ? designation : std::to_string(g);
         const std::string lateralText = angle ? format(*formats_.lateralError, lateral) : std::string();
         const std::string_view targetKey = key(target);
         const std::string pair = improvement + apriori;
@@ -687,7 +690,7 @@ private:
         else if (grossText == "********") grossText = format(*formats_.f24_1, gi);
         const std::string wiText = wiShown ? format(*formats_.f12_4, wi) : std::string();
         XMLOBSP(columns(lineText_, 3, 7), targetKey.substr(0, 10), targetKey.substr(10, 4), newMark,
-                format(*formats_.f13_4, printed), mutual, designation, improvement, apriori,
+                format(*formats_.f13_4, printed), mutual, xmlGroup, improvement, apriori,
                 columns(figures, 1, 5), nabla, robustTag && !uncontrolledDistance ? "R" : "",
                 uncontrolledDistance ? "indet" : std::string_view(wiText), grossText,
                 format(*formats_.f11_5, bearing * 1e-5), format(*formats_.f12_4, distance * 1e-4), reduction,

@@ -414,7 +414,17 @@ TEST_P(HandBuiltRows, LineAndObsElement) {
     EXPECT_EQ(cols(l, 85, 107), "    0.00000   1000.0000");
     const std::vector<std::string> obs = run.elements("obs");
     ASSERT_EQ(obs.size(), 1u);
+    EXPECT_EQ(attribute(obs[0], "obsNr"), trim(c.number));
     EXPECT_EQ(attribute(obs[0], "group"), c.xmlGroup);
+    // The azimuth group's sums stay finite, whatever the row.
+    const GroupSums* sums = run.sums.group(GroupSumKind::Azimuth, c.group);
+    ASSERT_NE(sums, nullptr);
+    EXPECT_TRUE(std::isfinite(sums->R) && std::isfinite(sums->S)) << sums->R << " " << sums->S;
+    if (c.sigma > 0.0f) {
+        EXPECT_NEAR(sums->R, c.qvv / (c.sigma * c.sigma), 1e-6);
+    } else {
+        EXPECT_EQ(sums->R, 0.0f);
+    }
     EXPECT_TRUE(sameNumberOrText(attribute(obs[0], "wi"), c.xmlWi, 0.001)) << attribute(obs[0], "wi");
     EXPECT_TRUE(sameNumberOrText(attribute(obs[0], "gi_rgi"), c.xmlGi, 1.0)) << attribute(obs[0], "gi_rgi");
     EXPECT_EQ(attribute(obs[0], "nabla_rzi"), c.xmlNabla);
@@ -455,7 +465,13 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"NotUsed", 20.0, -1.0f, 1, 4.5f, 0, true, "     ", " 1", "   -2.0", " unused",
                 "                        ", "1", "indet", "", ""},
         RowCase{"HugeSigma", 20.0, 99999.95f, 1, 4.5f, 0, true, "   1 ", " 1", "   -2.0", "large  ",
-                "   0. infin. indeterm.  ", "1", "indet", "indeterm.", "infin."}),
+                "   0. infin. indeterm.  ", "1", "indet", "indeterm.", "infin."},
+        // sigma 0 (every default 0) with q_vv 0: no division by zero.
+        RowCase{"SigmaZero", 20.0, 0.0f, 1, 0.0f, 0, true, "   1 ", " 1", "   -2.0", "    0.0",
+                "   0. infin. indeterm.  ", "1", "indet", "indeterm.", "infin."},
+        // The variance factor not determined changes nothing in the line.
+        RowCase{"VarianceFactorNotDetermined", 20.0, 3.0f, 1, 4.5f, 0, false, "   1 ", " 1", "   -2.0", "    3.0",
+                "  50.    18 -0.9        ", "1", "-0.9428", "", "18"}),
     [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.name; });
 
 TEST_F(HandBuilt, AprioriBlockAndStationLines) {
@@ -541,6 +557,20 @@ TEST_F(HandBuilt, OrientationMeanErrorTexts) {
     meanErrors.clear();
     for (const std::string& e : again.elements("station")) meanErrors.push_back(attribute(e, "meanError"));
     EXPECT_EQ(meanErrors, (std::vector<std::string>{"unused", "indet.", "indet."}));
+}
+
+// A job without station sets: the frame, the station headings and an empty
+// planimetricAbriss.
+TEST_F(HandBuilt, JobWithoutSets) {
+    ListingRun run = list();
+    ASSERT_EQ(run.lines.size(), 7u);
+    EXPECT_EQ(cols(run.lines[5], 9, 15), "Station");
+    EXPECT_EQ(run.elements("station").size(), 0u);
+    EXPECT_NE(run.xml.find("<planimetricAbriss"), std::string::npos);
+    EXPECT_TRUE(run.xml.find("</planimetricAbriss>") != std::string::npos ||
+                run.xml.find("<planimetricAbriss/>") != std::string::npos)
+        << run.xml;
+    test::expectWellFormed(run.xmlPath);
 }
 
 // A set that starts with 40 lines used on a 62-line page: no new page before

@@ -27,6 +27,7 @@
 #include "input/epoch_table.h"
 #include "input/parameter_counts.h"
 #include "runtime/units.h"
+#include "listing_files.h"
 #include "test_support.h"
 #include "xmlout/xml_test_support.h"
 #include "xmlout/xml_file.h"
@@ -41,7 +42,6 @@ using testing::ReferenceSolution;
 using testing::TwinNetwork;
 
 constexpr int kListingUnit = 16;
-constexpr char kVersion[] = "2026.1.0 - WINDOWS/LINUX";
 
 std::string trim(std::string s) {
     const auto b = s.find_first_not_of(' ');
@@ -87,15 +87,8 @@ public:
 
     // Opens the listing and the XML file, runs WRABRPL and reads both back.
     void list(const test::ScratchDir& dir) {
-        unitNumbers().reset();
-        resetXmlResultFile();
-        SETUNITS(false);
-        ASSERT_EQ(units::open(30, {dir.file("run.log"), units::OpenStatus::Unknown, units::Action::Write}), 0);
-        ASSERT_EQ(units::open(kListingUnit, {dir.file("job.prn"), units::OpenStatus::Unknown, units::Action::Write}),
-                  0);
-        Text<512> home(std::string(ZELO_BINARY_DIR) + "/share/zelo");
-        ASSERT_TRUE(RDTEXTF(home, 0, 14, kVersion));
-        XMLOPEN(dir.file("job.prnx"));
+        test::openListingFiles(dir, kListingUnit, "job.prn", "job.prnx");
+        if (::testing::Test::HasFatalFailure()) return;
         net_.prepare();
         WRABRPL(readerTables(), adjustmentTables());
         XMLCLOSE();
@@ -154,12 +147,7 @@ private:
 class PlanListingTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        resetXmlResultFile();
-        units::closeAll();
-        unitNumbers().reset();
-        runState().reset();
-        controlParameters().reset();
-        listingTexts().reset();
+        test::closeListingFiles();
     }
     test::ScratchDir dir_;
 };
@@ -830,7 +818,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
     Text<512> home(std::string(ZELO_BINARY_DIR) + "/share/zelo");
-    ASSERT_TRUE(RDTEXTF(home, 0, 14, kVersion));
+    ASSERT_TRUE(RDTEXTF(home, 0, 14, test::kListingTextVersion));
     const ListingTextTable& t = listingTexts();
     const auto text = [&](int line, int first, int last) { return trim(cols(t.line(line).str(), first, last)); };
     for (int line : {24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 40, 41, 44, 140, 141, 142, 143, 144, 145,

@@ -163,6 +163,7 @@ struct ModeCase {
     double valueHalfUnit[2];
     double angleHalfUnit;
     double lengthHalfUnit;
+    bool azimuths = false;  // an azimuth group with an orientation of its own as well
 };
 
 class AgainstReference : public PlanListingTest, public ::testing::WithParamInterface<ModeCase> {};
@@ -185,6 +186,16 @@ TEST_P(AgainstReference, FiguresOfEveryLineAgreeWithAnIndependentSolution) {
     const ModeCase& c = GetParam();
     TwinNetwork t;
     blunderNetwork(t);
+    if (c.azimuths) {
+        // Azimuths ("AP") of group 4 with its orientation unknown.
+        t.net.groups.AziLink[4] = 3;
+        t.net.groups.AzimuthCount[4] = 3;
+        t.net.parameters.azOrientPosition[3] = 1;
+        t.net.counts.azOrientCount = 1;
+        t.ref.azOrientations = 1;
+        t.azimuths(1, {4, 5}, 4, 0, 1500.0);
+        t.azimuths(2, {4}, 4, 0, 1500.0);
+    }
     controlParameters().ProgVersion = c.mode;
     controlParameters().CoordSystem = "LOC";  // no projection reduction: the reference has none
     const ReferenceSolution s = PlanReference(t.ref).solve();
@@ -215,11 +226,17 @@ TEST_P(AgainstReference, FiguresOfEveryLineAgreeWithAnIndependentSolution) {
                 double d = o.value + s.orientation[static_cast<std::size_t>(o.orientation)] - b;
                 d = std::fmod(d + 2e7 + 8e7, 4e7) - 2e7;
                 v = -0.1 * d;
+            } else if (o.kind == testing::ReferenceObservation::Azimuth) {
+                const int azBase = 2 * t.ref.newPoints + t.ref.scales + t.ref.addConsts + t.ref.orientations;
+                const double b = PlanReference::bearing(ys, xs, yt, xt);
+                double d = o.value + 10.0 * s.parameters(azBase + o.azGroup) - b;
+                d = std::fmod(d + 2e7 + 8e7, 4e7) - 2e7;
+                v = -0.1 * d;
             } else {
                 v = (std::hypot(yt - ys, xt - xs) - o.value) * 0.1;
             }
         }
-        const bool angle = o.kind == testing::ReferenceObservation::Direction;
+        const bool angle = o.kind != testing::ReferenceObservation::Distance;
         EXPECT_NEAR(number(l, 47, 53), v, (angle ? c.angleHalfUnit : c.lengthHalfUnit) + 0.3);
         EXPECT_NEAR(number(l, 54, 60), sigma, 0.051);
         const double zi = qvv / (sigma * sigma);
@@ -229,6 +246,9 @@ TEST_P(AgainstReference, FiguresOfEveryLineAgreeWithAnIndependentSolution) {
         const double wi = v / std::sqrt(qvv);
         EXPECT_NEAR(number(l, 72, 76), wi, 0.1);
         if (std::fabs(wi) > controlParameters().WLimitPlan) above.emplace_back(std::fabs(wi), static_cast<int>(k + 1));
+        if (o.kind == testing::ReferenceObservation::Azimuth) {
+            EXPECT_EQ(cols(l, 38, 39), " 4");
+        }
         if (std::fabs(wi) > 3.6) {
             ++grossShown;
             EXPECT_NEAR(number(l, 77, 84), -v / zi, std::fabs(v / zi) * 0.01 + 1.0);
@@ -251,11 +271,13 @@ TEST_P(AgainstReference, FiguresOfEveryLineAgreeWithAnIndependentSolution) {
     // normalised improvements to the weighted sum of squares.
     const GroupSums& dir = *run.sums.group(GroupSumKind::Direction, 1);
     const GroupSums& dist = *run.sums.group(GroupSumKind::Distance, 1);
-    EXPECT_NEAR(dir.R + dist.R, s.n - s.u, 1e-3);
-    EXPECT_NEAR(dir.R + dist.R, sumR, 1e-3);
-    EXPECT_NEAR(dir.S + dist.S, s.omega, 2e-3 * s.omega);
+    const GroupSums& azi = *run.sums.group(GroupSumKind::Azimuth, 4);
+    EXPECT_NEAR(dir.R + dist.R + azi.R, s.n - s.u, 1e-3);
+    EXPECT_NEAR(dir.R + dist.R + azi.R, sumR, 1e-3);
+    EXPECT_NEAR(dir.S + dist.S + azi.S, s.omega, 2e-3 * s.omega);
     EXPECT_EQ(dir.A, 0.0f);
     EXPECT_EQ(dir.E, 0.0f);
+    EXPECT_EQ(azi.R > 0.0f, c.azimuths);
     EXPECT_EQ(run.sums.group(GroupSumKind::Azimuth, 1)->R, 0.0f);
     // The ranking: the blunder leads it, the others follow by |wi|.
     std::stable_sort(above.begin(), above.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -265,7 +287,7 @@ TEST_P(AgainstReference, FiguresOfEveryLineAgreeWithAnIndependentSolution) {
     for (std::size_t k = 0; k < 5; ++k) {
         EXPECT_EQ(r.top[k].number, k < above.size() ? above[k].second : 0) << "rank " << k + 1;
         if (k < above.size()) {
-            EXPECT_EQ(r.top[k].code, above[k].second <= 15 ? "RI" : "DS");
+            EXPECT_EQ(r.top[k].code, above[k].second <= 15 ? "RI" : above[k].second <= 20 ? "DS" : "AP");
         }
     }
     test::expectWellFormed(run.xmlPath);
@@ -273,8 +295,11 @@ TEST_P(AgainstReference, FiguresOfEveryLineAgreeWithAnIndependentSolution) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, AgainstReference,
                          ::testing::Values(ModeCase{"SetA", 1, {5.1e-6, 5.1e-5}, 0.05, 0.05},
-                                           ModeCase{"SetB", 3, {5.1e-6, 5.1e-4}, 0.05, 0.5},
-                                           ModeCase{"SetC", 4, {5.1e-5, 5.1e-4}, 0.5, 0.5}),
+                                           ModeCase{"SetAMode2", 2, {5.1e-6, 5.1e-5}, 0.05, 0.05},
+                                           ModeCase{"SetAMode5", 5, {5.1e-6, 5.1e-5}, 0.05, 0.05, true},
+                                           ModeCase{"SetB", 3, {5.1e-6, 5.1e-4}, 0.05, 0.5, true},
+                                           ModeCase{"SetC", 4, {5.1e-5, 5.1e-4}, 0.5, 0.5},
+                                           ModeCase{"SetCAzimuths", 4, {5.1e-5, 5.1e-4}, 0.5, 0.5, true}),
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 // Every obs element carries the figures of its line.
@@ -714,10 +739,12 @@ TEST_F(PlanListingTest, ListAEmptyShowsNoFiguresAndKeepsTheValues) {
 
 // A planimetric pre-analysis: the improvement is the a-priori sigma, no wi,
 // no ranking; rows without a positive sigma are left out.
-TEST_F(PlanListingTest, PreAnalysisListsSigmasWithoutWi) {
+class PreAnalysis : public PlanListingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PreAnalysis, ListsSigmasWithoutWi) {
     TwinNetwork t;
     testing::directionNetwork(t);
-    controlParameters().PreAnalysisSwitch = 1;
+    controlParameters().PreAnalysisSwitch = GetParam();
     t.net.observations.accuracy[2] = -1.0f;
     t.net.adjust();
     ListingRun run(t.net);
@@ -731,6 +758,8 @@ TEST_F(PlanListingTest, PreAnalysisListsSigmasWithoutWi) {
     }
     EXPECT_EQ(planListingRanking().count, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Switches, PreAnalysis, ::testing::Values(1, 3));
 
 // ---------------------------------------------------------------------------
 // Robust listing: r x 100 in place of nabla, R for the clipped rows, the

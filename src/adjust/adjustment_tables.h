@@ -91,6 +91,9 @@ struct UnknownTable {
     std::vector<float> totalHeightCorrection;
     std::vector<float> nh;
     std::vector<int> nrH;
+    // Mean error of each adjusted height for a variance factor of 1 (mm),
+    // left by the altimetric observation listing for the final results.
+    std::vector<float> heightMeanError;
 
     UnknownTable() = default;
     explicit UnknownTable(const CapacityLimits& limits) { allocate(limits); }

@@ -75,6 +75,7 @@ constexpr double kRho = 6366197.7;            // 1e-5 gon per radian
 constexpr double kPi = 3.141592653589793;
 constexpr double kGonToRad = kPi / 2e7;       // 1e-5 gon to radians
 constexpr int kMaxSetRows = 500;
+constexpr float kRejectedCofactor = 1e15f;  // cofactor diagonal of a rejected unknown
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
@@ -435,7 +436,9 @@ private:
                 break;
             }
             const float omega = packedValue(t_.matrix, 1);
-            const float m0Squared = omega / (static_cast<float>(n_ - u_) + 1e-8f);
+            // A rejected unknown keeps its approximate value: it is no unknown
+            // of the redundancy.
+            const float m0Squared = omega / (static_cast<float>(n_ - u_ + rejected_) + 1e-8f);
             if (omega < 1e-7f * omega0_ || m0Squared <= 0.0f) {
                 res_.m0Plan = 0.0f;
                 res_.m0PlanValid = false;
@@ -518,7 +521,8 @@ private:
         }
         for (int kind = 1; kind <= AffineParameterKinds; ++kind) {
             const int base = numbering_.base(PlanAffineShiftsY + kind - 1);
-            const double factor = (kind == AffineScaleX || kind == AffineScaleY) ? 1.0 : 10.0;
+            // The scale unknowns are in ppm, the values ratios.
+            const double factor = (kind == AffineScaleX || kind == AffineScaleY) ? 1e-6 : 10.0;
             for (int p = 1; p <= c.affineCount[at(kind)]; ++p)
                 par_.affineValue[at(kind)][at(p)] += factor * x[at(base + p)];
         }
@@ -554,7 +558,9 @@ private:
         const float normQ = frobeniusSquares();
         res_.conditionEstimate = static_cast<float>(2.0 * std::sqrt(static_cast<double>(normN) * normQ));
         float largest = 0.0f;
+        rejected_ = 0;
         for (int k = 1; k <= u_; ++k) {
+            if (packedValue(t_.matrix, diagonalPosition(k)) >= kRejectedCofactor) ++rejected_;
             const float x = packedValue(t_.matrix, borderPosition(k));
             t_.unknowns.passSolution[at(k)] = x;
             t_.unknowns.passSolutionCopy[at(k)] = x;
@@ -1089,6 +1095,7 @@ private:
     int counted_ = 0;  // planimetric observations the readers counted
     int n_ = 0;        // observations of the adjustment: the rows built
     int rows_ = 0;
+    int rejected_ = 0;  // unknowns the sweep of the pass rejected
     int pass_ = 0;
     int orientations_ = 0;
     bool pre_ = false;

@@ -55,19 +55,25 @@ void writeAMat(int u, int rows, const std::string& records) {
     }
 }
 
+std::vector<std::string> matrixColumnRecords(int k, std::span<const float> column) {
+    std::vector<Value> values;
+    values.reserve(column.size() + 1);
+    values.emplace_back(k);
+    for (const float v : column) values.emplace_back(v);
+    return writeRecords(formatCache("(2X,I4,(T7,1P,10E10.2))"), values);
+}
+
 std::vector<std::string> normalMatrixDumpRecords(std::span<const float> matrix, int u, std::string_view heading,
                                                  std::string_view underline) {
     std::vector<std::string> out;
     out.emplace_back(heading);
     out.emplace_back(underline);
     out.push_back(writeRecord("(2X,10I10)", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    const Format& column = formatCache("(2X,I4,(T7,1P,10E10.2))");
-    std::vector<Value> values;
+    std::vector<float> column;
     for (int k = 1; k <= u; ++k) {
-        values.clear();
-        values.emplace_back(k);
-        for (int j = 1; j <= k; ++j) values.emplace_back(packedValue(matrix, unknownPosition(j, k)));
-        for (std::string& r : writeRecords(column, values)) out.push_back(std::move(r));
+        column.clear();
+        for (int j = 1; j <= k; ++j) column.push_back(packedValue(matrix, unknownPosition(j, k)));
+        for (std::string& r : matrixColumnRecords(k, column)) out.push_back(std::move(r));
     }
     return out;
 }

@@ -152,7 +152,12 @@ private:
                 units::writeRecord(u.listing, text.substr(0, static_cast<std::size_t>(TRIMLEN1(text))));
             }
             XMLAPXO();
-            WRKOOR(CoordinateListInputs{t_.points, t_.lists, cp.ProgVersion, t_.points.OriginHeight, rs.linesPerPage});
+            rs.finalListFlag = 0;
+            CoordinateListInputs list{t_.points, t_.lists, cp.ProgVersion, t_.points.OriginHeight, rs.linesPerPage};
+            list.geographic = cp.Ellipsoidal != kFlagOff;
+            list.newPointCount = parameterCounts().pointCount;
+            list.heightUnknownCount = cp.HeightUnknownCount;
+            WRKOOR(list);
             XMLAPXC();
         }
         const PageReservation reserved = reserveResultPages(rs.pageNumber, rs.linesPerPage,
@@ -170,9 +175,11 @@ private:
         const ReaderTables job = t_.readerTables();
         const AdjustmentTables adjustment = t_.adjustmentTables();
         const RunFileNames& names = runFileNames();
-        WRRESUL(FinalResultsInputs{job, adjustment, t_.points.y[1], t_.points.x[1], r.elapsedSeconds,
+        FinalResultsInputs results{job, adjustment, t_.points.y[1], t_.points.x[1], r.elapsedSeconds,
                                    r.directionAccuracyCount, Text<4>(), cp.DistNameDefault, cp.KooListText,
-                                   names.coordinateFile, names.measurementFile});
+                                   names.coordinateFile, names.measurementFile};
+        results.toleranceFlags = &t_.toleranceFlags;
+        WRRESUL(results);
         WRFINAL(job, adjustment);
         return JobEnd::Next;
     }

@@ -21,6 +21,7 @@ void JobTables::allocate(const CapacityLimits& limits) {
     sessionMeanErrors.allocate(limits);
     results = JobResultCells{};
     groupSums.allocate(limits.MaxGroups);
+    toleranceFlags.allocate(lists.listACapacity(), lists.listBCapacity());
 }
 
 }  // namespace zelo

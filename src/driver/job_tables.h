@@ -4,6 +4,7 @@
 
 #include "adjust/adjustment_tables.h"
 #include "input/reader_tables.h"
+#include "listing/tolerance_tables.h"
 
 namespace zelo {
 
@@ -28,6 +29,8 @@ struct JobTables {
     ListAPositions listAPositions;
     JobResultCells results;
     PlanGroupSums groupSums;
+    // The tolerance classification of the job's points by list position.
+    ToleranceFlags toleranceFlags;
 
     // The tables as the readers fill them and as the adjustments fill them,
     // handed to the routines of the job by argument.

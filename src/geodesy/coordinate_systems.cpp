@@ -215,6 +215,25 @@ bool hasVariantHeadings(const Text<10>& code) {
            code == "RGF93" || code.sub(1, 2) == "CC";
 }
 
+bool systemFalseOrigin(const Text<10>& code, double& easting, double& northing) {
+    auto fromRow = [&](const SystemRow& row) {
+        // Type 3 rows hold (easting, northing), the others (northing, easting).
+        easting = row.type == kLambertOneParallel ? row.origin1 : row.origin2;
+        northing = row.type == kLambertOneParallel ? row.origin2 : row.origin1;
+        return true;
+    };
+    for (const SystemRow& row : kLeadingRows)
+        if (code == row.code) return fromRow(row);
+    if (code.sub(1, 3) == "UTM") {
+        easting = 500000.0;
+        northing = code.col(6) == 'S' ? 10000000.0 : 0.0;
+        return true;
+    }
+    for (const SystemRow& row : kTrailingRows)
+        if (code == row.code) return fromRow(row);
+    return false;
+}
+
 void GETELLPAR(Text<10>& code, double& a, double& e2) {
     double north = 0.0, west = 0.0, south = 0.0, east = 0.0;
     int type = 0;

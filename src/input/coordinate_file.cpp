@@ -61,6 +61,8 @@ void setRecordContext(const FileRecord& rec) {
     ctx.fileContext = rec.middle;
 }
 
+bool hasMinus(std::string_view field) { return field.find('-') != std::string_view::npos; }
+
 bool isPlotKey(const Text<14>& key) { return textEquals(key.sub(1, 8), "PLOT"); }
 
 }  // namespace
@@ -82,6 +84,7 @@ void storeOriginCard(PointTable& points, const Text<14>& name, const CardPointVa
     points.x[1] = v.x;
     points.OriginHeight = v.H;
     points.H[1] = 0.0;
+    points.fileRecord[1] = 0;
 }
 
 bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPointValues v,
@@ -113,6 +116,7 @@ bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPo
     points.xi[r] = v.xi;
     points.pointCode[r] = v.code;
     points.text[r].clear();
+    points.fileRecord[r] = 0;
     const Text<14> key = cardPointKey(name, epochRule);
     points.setKey(row, key);
     count = row;
@@ -170,9 +174,11 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
     }
 
     const int limit = pointLimit(points);
+    int recordNumber = 0;  // records behind the header, comments included
     for (;;) {
         const units::ReadResult got = readUserRecord(unit, record);
         if (got == units::ReadResult::End) break;
+        ++recordNumber;
         FileRecord rec;
         if (got == units::ReadResult::Error) {
             setRecordContext(rec);
@@ -213,8 +219,12 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
         const auto r = static_cast<std::size_t>(row);
         float undulation = 0.0f, eta = 0.0f, xi = 0.0f;
         if (geographic) {
-            points.y[r] = sexagesimalToRadians(g.lonDegrees, g.lonMinutes, g.lonSeconds);
-            points.x[r] = sexagesimalToRadians(g.latDegrees, g.latMinutes, g.latSeconds);
+            // A "-" in a degrees field is the angle's sign, also where
+            // the degrees are 0 ("-0 30" is half a degree west or south).
+            points.y[r] = sexagesimalToRadians(g.lonDegrees, g.lonMinutes, g.lonSeconds,
+                                               hasMinus(rec.middle.sub(19, 23)));
+            points.x[r] = sexagesimalToRadians(g.latDegrees, g.latMinutes, g.latSeconds,
+                                               hasMinus(rec.middle.sub(37, 41)));
             points.H[r] = g.H * 10000.0 - points.OriginHeight;
             // A geographic file carries no classes: its points get none.
             points.pointClass[r] = 0;
@@ -241,6 +251,7 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
         points.xi[r] = xi;
         points.pointCode[r].clear();
         points.text[r] = rec.text;
+        points.fileRecord[r] = recordNumber;
         points.setKey(row, rec.key);
         n = row;
         if (cp.DeflectionMode >= 2 && std::abs(undulation) < 0.0001f && std::abs(eta) < 0.001f &&

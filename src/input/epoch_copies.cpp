@@ -113,6 +113,8 @@ int EpochCopies::insert(int baseRow, const Text<14>& key, int messageKind) {
     const int row = count + 1;
     points_.copyRow(baseRow, row);
     points_.setKey(row, key);
+    // The copy was read from no record of the coordinate file.
+    points_.fileRecord[static_cast<std::size_t>(row)] = 0;
 
     const auto first = firstOfName_.find(nameOf(key));
     if (first == firstOfName_.end()) {

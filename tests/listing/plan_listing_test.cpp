@@ -113,7 +113,7 @@ public:
         for (const std::string& l : lines) {
             if (l.size() != 133 || cols(l, 1, 2) != "  " || l[7] != ' ' || l[8] == ' ') continue;
             const std::string number = trim(cols(l, 3, 7));
-            if (number != "F obs" && number.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (number != "F OBS" && number.find_first_not_of("0123456789") != std::string::npos) continue;
             // The decimal points of the bearing and the distance.
             if ((l[89] != '.' && l[90] != '.') || (l[102] != '.' && l[103] != '.')) continue;
             out.push_back(l);
@@ -469,19 +469,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "  50.    18 -0.9        ", "150", "-0.9428", "", "18"},
         // zi 4.9e-5: uncontrolled.
         RowCase{"Uncontrolled", 20.0, 3.0f, 1, 9.0f * 4.9e-5f, 0, true, "   1 ", " 1", "   -2.0", "    3.0",
-                "   0. infin. indeterm.  ", "1", "indet", "indeterm.", "infin."},
+                "   0. INFIN. UNDEFINED  ", "1", "indet", "UNDEFINED", "INFIN."},
         // nabla = 5000 * 9 / 2.12 = 21213 > 1000 sigma.
         RowCase{"NablaTooLarge", 20.0, 3.0f, 1, 4.5f, 0, true, "   1 ", " 1", "   -2.0", "    3.0",
-                "  50. large -0.9        ", "1", "-0.9428", "", "large", 5000.0f},
-        RowCase{"Flagged", 20.0, 3.0f, 1, 4.5f, -1, true, "F obs", " 1", "   -2.0", "    3.0",
+                "  50. LARGE -0.9        ", "1", "-0.9428", "", "LARGE", 5000.0f},
+        RowCase{"Flagged", 20.0, 3.0f, 1, 4.5f, -1, true, "F OBS", " 1", "   -2.0", "    3.0",
                 "  50.    18 -0.9        ", "1", "-0.9428", "", "18"},
-        RowCase{"NotUsed", 20.0, -1.0f, 1, 4.5f, 0, true, "     ", " 1", "   -2.0", " unused",
+        RowCase{"NotUsed", 20.0, -1.0f, 1, 4.5f, 0, true, "     ", " 1", "   -2.0", " UNUSED",
                 "                        ", "1", "indet", "", ""},
-        RowCase{"HugeSigma", 20.0, 99999.95f, 1, 4.5f, 0, true, "   1 ", " 1", "   -2.0", "large  ",
-                "   0. infin. indeterm.  ", "1", "indet", "indeterm.", "infin."},
+        RowCase{"HugeSigma", 20.0, 99999.95f, 1, 4.5f, 0, true, "   1 ", " 1", "   -2.0", "LARGE  ",
+                "   0. INFIN. UNDEFINED  ", "1", "indet", "UNDEFINED", "INFIN."},
         // sigma 0 (every default 0) with q_vv 0: no division by zero.
         RowCase{"SigmaZero", 20.0, 0.0f, 1, 0.0f, 0, true, "   1 ", " 1", "   -2.0", "    0.0",
-                "   0. infin. indeterm.  ", "1", "indet", "indeterm.", "infin."},
+                "   0. INFIN. UNDEFINED  ", "1", "indet", "UNDEFINED", "INFIN."},
         // The variance factor not determined changes nothing in the line.
         RowCase{"VarianceFactorNotDetermined", 20.0, 3.0f, 1, 4.5f, 0, false, "   1 ", " 1", "   -2.0", "    3.0",
                 "  50.    18 -0.9        ", "1", "-0.9428", "", "18"}),
@@ -564,12 +564,12 @@ TEST_F(HandBuilt, OrientationMeanErrorTexts) {
     ListingRun run = list();
     std::vector<std::string> meanErrors;
     for (const std::string& e : run.elements("station")) meanErrors.push_back(attribute(e, "meanError"));
-    EXPECT_EQ(meanErrors, (std::vector<std::string>{"unused", "2.0", "large"}));
+    EXPECT_EQ(meanErrors, (std::vector<std::string>{"UNUSED", "2.0", "LARGE"}));
     n.results.m0PlanValid = false;
     ListingRun again = list();
     meanErrors.clear();
     for (const std::string& e : again.elements("station")) meanErrors.push_back(attribute(e, "meanError"));
-    EXPECT_EQ(meanErrors, (std::vector<std::string>{"unused", "indet.", "indet."}));
+    EXPECT_EQ(meanErrors, (std::vector<std::string>{"UNUSED", "INDET.", "INDET."}));
 }
 
 // A job without station sets: the frame, the station headings and an empty
@@ -606,7 +606,7 @@ TEST_F(HandBuilt, PageBreaksInsideAStationSet) {
     const std::size_t second = pages[1];
     EXPECT_EQ(std::stoi(cols(run.lines[second - 1], 3, 7)), 48);
     EXPECT_EQ(run.lines[second + 5], " ");
-    EXPECT_EQ(cols(run.lines[second + 6], 39, 52), "(continued)   ");
+    EXPECT_EQ(cols(run.lines[second + 6], 39, 52), "(CONTINUED)   ");
     EXPECT_EQ(cols(run.lines[second + 6], 9, 9), "S");
     EXPECT_EQ(trim(cols(run.lines[second + 6], 53, 133)), "");
     EXPECT_EQ(cols(run.lines[second + 7], 3, 5), "No.");

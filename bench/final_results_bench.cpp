@@ -56,6 +56,7 @@ struct Job {
     zelo::SessionMeanErrors sessionMeanErrors;
     zelo::ListAPositions listAPositions;
     zelo::JobResultCells results;
+    zelo::AltimetricTables altimetric;
     zelo::ToleranceFlags flags;
 
     explicit Job(int n) {
@@ -133,7 +134,7 @@ struct Job {
     }
     zelo::AdjustmentTables adjustmentTables() {
         return {equations, unknowns, newPoints, observationColumns, stationColumns, sessionMeanErrors, listAPositions,
-                results};
+                results, altimetric};
     }
 };
 

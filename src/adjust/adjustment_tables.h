@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "adjust/height_tables.h"
 #include "common/run_state.h"
 #include "runtime/column.h"
 
@@ -257,6 +258,7 @@ struct JobResultCells {
     float omegaAlti = 0.0f;
     int passesAlti = 0;
     float maxHeightCorr = 0.0f;
+    float conditionEstimateAlti = 0.0f;  // product of the Frobenius norms of N and N^-1 (heights)
     float elapsedSeconds = 0.0f;
 
     void clearPlanimetric() {
@@ -276,6 +278,7 @@ struct JobResultCells {
         omegaAlti = 0.0f;
         passesAlti = 0;
         maxHeightCorr = 0.0f;
+        conditionEstimateAlti = 0.0f;
     }
 };
 
@@ -290,6 +293,7 @@ struct AdjustmentTables {
     SessionMeanErrors& sessionMeanErrors;
     ListAPositions& listAPositions;
     JobResultCells& results;
+    AltimetricTables& altimetric;
 };
 
 }  // namespace zelo

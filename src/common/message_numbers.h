@@ -84,7 +84,16 @@ inline constexpr int ListATooManyUnknowns = 1108;
 inline constexpr int ClipThresholdStillRaised = 1111;
 inline constexpr int RobustPlanInPreAnalysis = 1113;
 inline constexpr int PointCardNameBlankInPreAnalysis = 1114;
+inline constexpr int NoHeightObservation = 1200;
+inline constexpr int HeightDifferenceWithoutSigma = 1201;
 inline constexpr int UnknownRejectedAlti = 1202;
+inline constexpr int HeightPairNotUnknowns = 1203;
+inline constexpr int HeightRectanglePairNotUnknowns = 1204;
+inline constexpr int VarianceFactorNotDeterminedAlti = 1207;
+inline constexpr int RobustCyclesNotConvergedAlti = 1210;
+inline constexpr int ClipThresholdStillRaisedAlti = 1211;
+inline constexpr int RobustCandidateRepeatsAlti = 1212;
+inline constexpr int HeightPartAfterPendingMessage = 1213;
 inline constexpr int RobustAltiInPreAnalysis = 1216;
 inline constexpr int HeightCardNameBlankInPreAnalysis = 1217;
 }  // namespace msg

@@ -21,6 +21,7 @@ void JobTables::allocate(const CapacityLimits& limits) {
     sessionMeanErrors.allocate(limits);
     results = JobResultCells{};
     toleranceFlags.allocate(lists.listACapacity(), lists.listBCapacity());
+    altimetric.allocate(limits);
 }
 
 }  // namespace zelo

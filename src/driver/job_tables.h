@@ -30,6 +30,7 @@ struct JobTables {
     JobResultCells results;
     // The tolerance classification of the job's points by list position.
     ToleranceFlags toleranceFlags;
+    AltimetricTables altimetric;
 
     // The tables as the readers fill them and as the adjustments fill them,
     // handed to the routines of the job by argument.
@@ -39,7 +40,7 @@ struct JobTables {
     }
     AdjustmentTables adjustmentTables() {
         return {equations, unknowns, newPoints, observationColumns, stationColumns, sessionMeanErrors, listAPositions,
-                results};
+                results, altimetric};
     }
 
     // Allocates every table to the capacity limits.

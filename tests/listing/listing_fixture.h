@@ -55,7 +55,7 @@ protected:
     }
     AdjustmentTables adjustmentTables() {
         return {equations, unknowns,  newPoints,      observationColumns,
-                stationColumns, sessionMeanErrors, listAPositions, results};
+                stationColumns, sessionMeanErrors, listAPositions, results, altimetric};
     }
 
     // A point row: key, y, x, H in metres (H as given, the origin height 0).
@@ -97,6 +97,7 @@ protected:
     SessionMeanErrors sessionMeanErrors;
     ListAPositions listAPositions;
     JobResultCells results;
+    AltimetricTables altimetric;
     ToleranceFlags flags;
 };
 

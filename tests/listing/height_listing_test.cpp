@@ -1,0 +1,308 @@
+// The altimetric observation listing: its rows and figures against a plain
+// weighted least-squares solve in double precision (Eigen) written from the
+// observation model, the a-priori page, page breaks, the XML twin, and the
+// same network at high point rows.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include "adjust/height_fixture.h"
+#include "listing/height_listing.h"
+#include "runtime/format.h"
+
+namespace zelo::heighttest {
+namespace {
+
+struct RefObs {
+    int row;
+    int a, b;     // point rows; a = 0 for an observed height of b
+    double mm;    // observed value, mm
+    double sigma; // mm
+};
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string cols(const std::string& line, int c, int d) {
+    if (static_cast<int>(line.size()) < c) return std::string();
+    return line.substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(d - c + 1));
+}
+
+double number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
+
+class HeightListingTest : public HeightFixture {
+protected:
+    void SetUp() override {
+        HeightFixture::SetUp();
+        cp().ProgVersion = 1;  // residuals with one decimal
+        cp().WLimitHeight = 3.5f;
+        cp().RobustHeightOn = 0;
+        cp().DeflectionMode = 0;
+    }
+
+    void runListing() {
+        RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, WRABRAL);
+        finishFiles();
+        lines_ = splitLines(listing_);
+    }
+
+    // Filler points that push the network's rows up.
+    void fillers(int count) {
+        for (int k = 0; k < count; ++k) point("F" + std::to_string(k), 5.0 * k, -100.0, 10.0);
+    }
+
+    int addPoint(const std::string& name, double y, double x, double trueH, double offset, bool fixed) {
+        const int r = point(name, y, x, trueH + (fixed ? 0.0 : offset));
+        trueH_[r] = trueH;
+        if (fixed) fixed_[r] = trueH * 1000.0;
+        return r;
+    }
+    int level(int a, int b, double sigma, int k) {
+        const double truth = (trueH_.at(b) - trueH_.at(a)) * 1000.0;
+        const double error = std::round(10.0 * (truth + 1.7 * std::sin(1.3 * k + 0.4))) / 10.0 - truth;
+        set("DH", a);
+        const int i = row(b, (truth + error) * 10.0, static_cast<float>(sigma));
+        ref_.push_back({i, a, b, truth + error, sigma});
+        return i;
+    }
+    int observeHeight(int b, double sigma, int k) {
+        const double truth = trueH_.at(b) * 1000.0;
+        const double error = std::round(10.0 * 2.3 * std::cos(0.7 * k + 1.1)) / 10.0;
+        set("HH", b);
+        const int i = row(b, (truth + error) * 10.0, static_cast<float>(sigma));
+        ref_.push_back({i, 0, b, truth + error, sigma});
+        return i;
+    }
+
+    // The grid network: 3 x 3 points, two fixed, one connection point
+    // observed by an observed height, levelling lines along the grid.
+    std::vector<int> grid(int fillerCount) {
+        fillers(fillerCount);
+        std::vector<int> g;
+        int k = 0;
+        for (int iy = 0; iy < 3; ++iy)
+            for (int ix = 0; ix < 3; ++ix) {
+                const double h = 400.0 + 12.5 * iy - 7.25 * ix + 0.3 * iy * ix;
+                const bool fixed = (iy == 0 && ix == 0) || (iy == 2 && ix == 2);
+                g.push_back(addPoint("P" + std::to_string(10 * iy + ix), 1000.0 * iy, 800.0 * ix, h,
+                                     0.35 * std::sin(k++ + 0.2), fixed));
+            }
+        const int connection = g[5];
+        std::vector<int> newPoints;
+        for (int r : g)
+            if (!fixed_.count(r) && r != connection) newPoints.push_back(r);
+        listB(newPoints, {connection});
+        unknowns_ = newPoints;
+        unknowns_.push_back(connection);
+        int m = 0;
+        for (int iy = 0; iy < 3; ++iy)
+            for (int ix = 0; ix < 3; ++ix) {
+                const int p = g[static_cast<std::size_t>(3 * iy + ix)];
+                if (ix + 1 < 3) level(p, g[static_cast<std::size_t>(3 * iy + ix + 1)], 1.0 + 0.2 * ix, m++);
+                if (iy + 1 < 3) level(g[static_cast<std::size_t>(3 * (iy + 1) + ix)], p, 1.5, m++);
+            }
+        observeHeight(connection, 3.0, m++);
+        observeHeight(g[4], 2.5, m++);
+        return g;
+    }
+
+    struct Reference {
+        Eigen::MatrixXd Q;
+        Eigen::VectorXd v, qvv;
+    };
+    Reference solve() const {
+        const int u = static_cast<int>(unknowns_.size());
+        const int n = static_cast<int>(ref_.size());
+        auto position = [&](int r) {
+            const auto it = std::find(unknowns_.begin(), unknowns_.end(), r);
+            return it == unknowns_.end() ? -1 : static_cast<int>(it - unknowns_.begin());
+        };
+        Eigen::MatrixXd A = Eigen::MatrixXd::Zero(n, u);
+        Eigen::VectorXd l(n), w(n);
+        for (int j = 0; j < n; ++j) {
+            const RefObs& o = ref_[static_cast<std::size_t>(j)];
+            double rhs = o.mm;
+            if (o.a > 0) {
+                const int pa = position(o.a);
+                if (pa >= 0) A(j, pa) -= 1.0;
+                else rhs += fixed_.at(o.a);
+            }
+            const int pb = position(o.b);
+            if (pb >= 0) A(j, pb) += 1.0;
+            else rhs -= fixed_.at(o.b);
+            l(j) = rhs;
+            w(j) = 1.0 / (o.sigma * o.sigma);
+        }
+        Reference r;
+        r.Q = (A.transpose() * w.asDiagonal() * A).inverse();
+        const Eigen::VectorXd x = r.Q * (A.transpose() * w.asDiagonal() * l);
+        r.v = A * x - l;
+        r.qvv.resize(n);
+        for (int j = 0; j < n; ++j) {
+            const double s = ref_[static_cast<std::size_t>(j)].sigma;
+            r.qvv(j) = s * s - (A.row(j) * r.Q * A.row(j).transpose())(0, 0);
+        }
+        return r;
+    }
+
+    // The row line of observation number nr (columns 3-7).
+    const std::string* rowLine(int nr) const {
+        const std::string want = fmt::writeRecord("(I4)", {nr});
+        for (const std::string& line : lines_)
+            if (line.size() > 60 && cols(line, 3, 6) == want && line[6] == ' ') return &line;
+        return nullptr;
+    }
+
+    std::map<int, double> trueH_;
+    std::map<int, double> fixed_;
+    std::vector<RefObs> ref_;
+    std::vector<int> unknowns_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(HeightListingTest, RowFiguresMatchThePlainSolve) {
+    grid(0);
+    res().planObservations = 17;
+    cp().WLimitHeight = 0.0f;  // every controlled row above the threshold
+    runListing();
+    const Reference ref = solve();
+    const float delta0 = cp().Delta0Height;
+    std::vector<std::pair<double, int>> wis;
+    double squares[4] = {0, 0, 0, 0}, redundancy[4] = {0, 0, 0, 0};
+    for (std::size_t j = 0; j < ref_.size(); ++j) {
+        const int nr = static_cast<int>(j) + 18;
+        const std::string* line = rowLine(nr);
+        ASSERT_NE(line, nullptr) << "observation " << nr << "\n" << listing_;
+        const double s = ref_[j].sigma;
+        const double v = ref.v(static_cast<int>(j));
+        const double r = ref.qvv(static_cast<int>(j)) / (s * s);
+        const double wi = v / std::sqrt(ref.qvv(static_cast<int>(j)));
+        EXPECT_NEAR(number(cols(*line, 41, 46)), v, 0.051 + 1e-4) << *line;
+        EXPECT_NEAR(number(cols(*line, 47, 52)), s, 0.05) << *line;
+        EXPECT_NEAR(number(cols(*line, 53, 57)), 100.0 * r, 0.51) << *line;
+        EXPECT_NEAR(number(cols(*line, 59, 63)), s * s * delta0 / std::sqrt(ref.qvv(static_cast<int>(j))), 0.51)
+            << *line;
+        EXPECT_NEAR(number(cols(*line, 64, 68)), wi, 0.051) << *line;
+        EXPECT_NEAR(number(cols(*line, 69, 74)), std::trunc(-v / r), 1.0) << *line;
+        const int K = ref_[j].a == 0 ? 2 : 1;
+        squares[K] += v * v / (s * s);
+        redundancy[K] += r;
+        wis.push_back({std::fabs(wi), nr});
+    }
+    for (int K = 1; K <= 2; ++K) {
+        EXPECT_NEAR(work().groupS[static_cast<std::size_t>(K)], squares[K], 1e-3 * squares[K] + 1e-6);
+        EXPECT_NEAR(work().groupR[static_cast<std::size_t>(K)], redundancy[K], 1e-4 * redundancy[K]);
+    }
+    EXPECT_NEAR(work().sumSquares, squares[1] + squares[2], 1e-3 * (squares[1] + squares[2]));
+    // The top five: largest |wi| first, with their numbers; equal values
+    // (the grid is symmetric) keep their listing order.
+    auto rounded = [](double w) { return std::round(w * 1e4); };
+    std::stable_sort(wis.begin(), wis.end(),
+                     [&](const auto& a, const auto& b) { return rounded(a.first) > rounded(b.first); });
+    for (int p = 1; p <= 5; ++p) {
+        EXPECT_EQ(work().topFive[static_cast<std::size_t>(p)].number, wis[static_cast<std::size_t>(p - 1)].second);
+        EXPECT_NEAR(work().topFive[static_cast<std::size_t>(p)].absWi, wis[static_cast<std::size_t>(p - 1)].first,
+                    1e-3 * wis[static_cast<std::size_t>(p - 1)].first);
+    }
+    // Root cofactors handed on, and their maximum.
+    double largest = 0.0;
+    for (std::size_t k = 0; k < unknowns_.size(); ++k) {
+        const double root = std::sqrt(ref.Q(static_cast<int>(k), static_cast<int>(k)));
+        EXPECT_NEAR(t_.unknowns.heightMeanError[k + 1], root, 1e-4 * root);
+        largest = std::max(largest, root);
+    }
+    EXPECT_NEAR(work().maxHeightPrecision, largest, 1e-4 * largest);
+    // The one-km figure from the a-priori mean errors.
+    const double z = 1.5698587 * cp().SigmaHeightAngle, rf = 78.369904 * cp().SigmaRefraction;
+    EXPECT_NEAR(work().oneKmFigure, std::sqrt(cp().SigmaInstrHeight * cp().SigmaInstrHeight + z * z + rf * rf), 1e-4);
+}
+
+TEST_F(HeightListingTest, HighPointRowsListTheSameRows) {
+    auto rows = [&](int fillerCount) {
+        grid(fillerCount);
+        runListing();
+        std::vector<std::string> out;
+        bool started = false;
+        for (const std::string& line : lines_) {
+            if (line.find("OBS. VALUE") != std::string::npos) started = true;
+            if (started && line.rfind("\f", 0) != 0 && line.find("Page") == std::string::npos) out.push_back(line);
+        }
+        return out;
+    };
+    const std::vector<std::string> low = rows(0);
+    ASSERT_GT(low.size(), 10u);
+    for (int fill : {12000, 70000}) {
+        TearDown();
+        trueH_.clear();
+        fixed_.clear();
+        ref_.clear();
+        SetUp();
+        const std::vector<std::string> high = rows(fill);
+        EXPECT_EQ(high, low) << fill;
+    }
+}
+
+TEST_F(HeightListingTest, XmlIsWellFormedAndCarriesTheListingColumns) {
+    grid(0);
+    runListing();
+    const std::string path = dir_.file("job.prnx");
+    const std::string command = "xmllint --noout '" + path + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << xml_;
+    EXPECT_NE(xml_.find("<altimetricAbriss>"), std::string::npos);
+    EXPECT_NE(xml_.find("type=\"signalizedPoints\""), std::string::npos);
+    EXPECT_NE(xml_.find("<heightObs>"), std::string::npos);
+    EXPECT_EQ(xml_.find("<heightGPS>"), std::string::npos);
+    // Observation 1 agrees with its row line.
+    const std::string* line = rowLine(1);
+    ASSERT_NE(line, nullptr);
+    auto trimmed = [](std::string s) {
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    };
+    const std::string obs = "obsNr=\"1\"";
+    const std::size_t at1 = xml_.find(obs);
+    ASSERT_NE(at1, std::string::npos);
+    const std::string element = xml_.substr(at1, xml_.find("/>", at1) - at1);
+    EXPECT_NE(element.find("improv=\"" + trimmed(cols(*line, 41, 46)) + "\""), std::string::npos) << element;
+    EXPECT_NE(element.find("wi=\"" + trimmed(cols(*line, 64, 68)) + "\""), std::string::npos) << element;
+    EXPECT_NE(element.find("zi=\"" + trimmed(cols(*line, 53, 57)) + "0\""), std::string::npos) << element;
+}
+
+TEST_F(HeightListingTest, RowsBreakThePageWithTheHeadingAgain) {
+    runState().linesPerPage = 20;
+    grid(0);
+    runListing();
+    int pages = 0, headings = 0;
+    for (const std::string& line : lines_) {
+        if (line.find("Page") != std::string::npos) ++pages;
+        if (line.find("OBS. VALUE") != std::string::npos) ++headings;
+    }
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(headings, pages);
+    // Every page holds at most 20 lines after its header.
+    int count = 0, largest = 0;
+    for (const std::string& line : lines_) {
+        if (line.rfind("1 ZELO", 0) == 0 || line.rfind("\f", 0) == 0) count = 0;
+        largest = std::max(largest, ++count);
+    }
+    EXPECT_LE(largest, 20 + 1);
+}
+
+}  // namespace
+}  // namespace zelo::heighttest

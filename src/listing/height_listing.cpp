@@ -253,9 +253,12 @@ private:
     float gpsResidual(int i, int s, int P) {
         const SystematicParameters& sp = in_.job.parameters;
         auto parameter = [&](int kind, double& value) {
-            const int number = st_.parameterNumber[at(s)][at(kind)];
+            // The session's number of the kind, and the parameter's slot.
+            const int number = st_.parameterNumber[at(4 + kind)][at(s)];
             if (number <= 0) return false;
-            value = sp.gpsHeightValue[at(kind)][at(number)];
+            const int position = sp.gpsHeightPosition[at(kind)][at(number)];
+            if (position <= 0) return false;
+            value = sp.gpsHeightValue[at(kind)][at(position)];
             return true;
         };
         const double h = obs_.value[at(i)];

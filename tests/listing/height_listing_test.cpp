@@ -306,3 +306,105 @@ TEST_F(HeightListingTest, RowsBreakThePageWithTheHeadingAgain) {
 
 }  // namespace
 }  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+constexpr double kRho = 6366197.7;  // 1e-5 gon per radian
+
+// Elevation angles between a fixed point A and a new point N in both
+// directions without sigma (a reciprocal pair), and a levelled line.
+class ReciprocalListingTest : public HeightListingTest, public ::testing::WithParamInterface<int> {
+protected:
+    void network() {
+        cp().ReciprocalMode = GetParam();
+        const int a = addPoint("A", 0.0, 0.0, 500.0, 0.0, true);
+        const int n = addPoint("N", 1000.0, 500.0, 512.3, 0.02, false);
+        const int b = addPoint("B", 2000.0, 0.0, 505.0, 0.0, true);
+        listB({n});
+        unknowns_ = {n};
+        const double d = std::hypot(1000.0, 500.0);
+        set("HW", a);
+        t_.stations.fbuch[at(t_.stations.count())] = "BOOK-A";
+        row(n, kRho * std::atan(12.3 / d) + 3.0, 0.0f, 1.5f, 1.5f);
+        set("HW", n);
+        t_.stations.fbuch[at(t_.stations.count())] = "BOOK-N";
+        row(a, kRho * std::atan(-12.3 / d) - 2.0, 0.0f, 1.6f, 1.6f);
+        level(n, b, 1.5, 1);
+    }
+};
+
+TEST_P(ReciprocalListingTest, PairsListByTheirMode) {
+    network();
+    runListing();
+    std::vector<const std::string*> angleLines;
+    for (const std::string& line : lines_)
+        if (line.size() > 100 && cols(line, 101, 107).find('.') != std::string::npos) angleLines.push_back(&line);
+    const int mode = GetParam();
+    if (mode == 1) {
+        // Both sightings listed with their names, each marked reciprocal.
+        ASSERT_EQ(angleLines.size(), 2u) << listing_;
+        for (const std::string* line : angleLines) {
+            EXPECT_EQ((*line)[33], '*') << *line;
+            EXPECT_NE(cols(*line, 9, 22).find_first_not_of(' '), std::string::npos);
+        }
+        EXPECT_EQ(xml_.find("BOOK-N\""), std::string::npos);
+    } else if (mode == 0) {
+        // The row with its control value, and the partner line below it.
+        ASSERT_EQ(angleLines.size(), 2u) << listing_;
+        EXPECT_NE(cols(*angleLines[0], 36, 40).find_first_not_of(' '), std::string::npos);
+        EXPECT_EQ(cols(*angleLines[1], 1, 84).find_first_not_of(' '), std::string::npos) << *angleLines[1];
+        EXPECT_EQ(cols(*angleLines[1], 124, 131), "BOOK-N  ");
+        EXPECT_NE(xml_.find("target=\"BOOK-N\""), std::string::npos) << xml_;
+    } else {
+        // Both rows listed; the second without name and number.
+        ASSERT_EQ(angleLines.size(), 2u) << listing_;
+        EXPECT_NE(cols(*angleLines[0], 9, 22).find_first_not_of(' '), std::string::npos);
+        EXPECT_EQ(cols(*angleLines[1], 1, 23).find_first_not_of(' '), std::string::npos) << *angleLines[1];
+    }
+    for (const std::string* line : angleLines) EXPECT_NE((*line)[33], mode == 1 ? ' ' : '*');
+    EXPECT_EQ(std::system(("xmllint --noout '" + dir_.file("job.prnx") + "'").c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReciprocalListingTest, ::testing::Values(0, 1, 2));
+
+TEST_F(HeightListingTest, PreAnalysisListsRedundancyWithoutResiduals) {
+    cp().PreAnalysisSwitch = 2;
+    grid(0);
+    runListing();
+    const std::string* line = rowLine(1);
+    ASSERT_NE(line, nullptr) << listing_;
+    EXPECT_EQ(cols(*line, 41, 46), "      ");
+    EXPECT_EQ(cols(*line, 64, 74), "           ");
+    EXPECT_NE(cols(*line, 53, 57).find_first_not_of(' '), std::string::npos);
+    for (int K = 1; K <= 3; ++K)
+        EXPECT_EQ(work().groupS[static_cast<std::size_t>(K)], work().groupR[static_cast<std::size_t>(K)]);
+    EXPECT_GT(work().groupR[1], 0.0);
+    EXPECT_EQ(work().topFive[1].number, 0);
+}
+
+TEST_F(HeightListingTest, FlaggedRowKeepsItsFiguresUnderTheText) {
+    grid(0);
+    t_.observations.fMark[at(ref_[2].row)] = -1;
+    runListing();
+    int flagged = 0;
+    for (const std::string& line : lines_)
+        if (cols(line, 3, 7) == "INDET") {
+            ++flagged;
+            EXPECT_NE(cols(line, 53, 57).find_first_not_of(' '), std::string::npos) << line;
+        }
+    EXPECT_EQ(flagged, 1);
+    EXPECT_EQ(rowLine(3), nullptr);
+    EXPECT_NE(rowLine(4), nullptr);
+}
+
+TEST_F(HeightListingTest, WithoutHeightObservationsOnlyTheEmptyElement) {
+    const int a = point("A", 0.0, 0.0, 500.0);
+    listB({a});
+    runListing();
+    EXPECT_NE(xml_.find("<altimetricAbriss/>"), std::string::npos) << xml_;
+    EXPECT_EQ(listing_.find("A PRIORI"), std::string::npos) << listing_;
+}
+
+}  // namespace
+}  // namespace zelo::heighttest

@@ -408,3 +408,53 @@ TEST_F(HeightListingTest, WithoutHeightObservationsOnlyTheEmptyElement) {
 
 }  // namespace
 }  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+// The listing run again on the adjustment's results with the residual
+// cofactor of the first row set to give a chosen redundancy number.
+class RedundancyBoundTest : public HeightListingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RedundancyBoundTest, FiveHundredthsOfAPerMilleIsControlled) {
+    const bool atBound = GetParam();
+    cp().WLimitHeight = 0.0f;
+    const int a = addPoint("A", 0.0, 0.0, 500.0, 0.0, true);
+    const int n = addPoint("N", 100.0, 0.0, 501.0, 0.01, false);
+    const int b = addPoint("B", 200.0, 0.0, 502.0, 0.0, true);
+    listB({n});
+    level(a, n, 1.0, 1);
+    level(n, b, 1.0, 2);
+    level(a, b, 1.0, 3);
+    RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, nullptr);
+    const int e = oc().equationRowOf[ref_[0].row];
+    ASSERT_GT(e, 0);
+    const float bound = 5e-5f;
+    oc().rowCofactor[at(e)] = atBound ? bound : std::nextafter(bound, 0.0f);
+    work().lineCounter = 10;
+    WRABRAL(AltimetricListingInputs{store_, 1, t_.readerTables(), t_.adjustmentTables(), 0});
+    finishFiles();
+    lines_ = splitLines(listing_);
+    const std::string* line = rowLine(1);
+    ASSERT_NE(line, nullptr) << listing_;
+    const Text<133>& texts45 = listingTexts().line(45);
+    if (atBound) {
+        // Its detectable error, standardised residual (127, past F5.1) and
+        // estimated error are listed.
+        EXPECT_NE(cols(*line, 59, 64), std::string(texts45.sub(82, 87))) << *line;
+        EXPECT_EQ(cols(*line, 64, 68), "*****") << *line;
+        EXPECT_NE(cols(*line, 69, 74).find_first_not_of(' '), std::string::npos) << *line;
+        EXPECT_EQ(work().topFive[1].number, 1);
+    } else {
+        EXPECT_EQ(cols(*line, 59, 64), std::string(texts45.sub(82, 87))) << *line;
+        EXPECT_EQ(cols(*line, 66, 74), std::string(texts45.sub(31, 39))) << *line;
+        // The uncontrolled row never enters the top five.
+        for (int p = 1; p <= 5; ++p) EXPECT_NE(work().topFive[static_cast<std::size_t>(p)].number, 1);
+        EXPECT_NE(work().topFive[1].number, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bound, RedundancyBoundTest, ::testing::Values(true, false));
+
+}  // namespace
+}  // namespace zelo::heighttest

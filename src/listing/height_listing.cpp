@@ -271,23 +271,19 @@ private:
         const double dy = 0.1 * (pts_.y[at(P)] - cols_.y0[s]);
         const double dx = 0.1 * (pts_.x[at(P)] - cols_.x0[s]);
         const double dz = 0.1 * (h - cols_.h0[s]);
-        double tilt = 0.0;
-        if (parameter(2, tilt)) {
-            const double a1 = sessionPolarAngle(dy, dz);
-            const double rho1 = std::sqrt(dy * dy + dz * dz);
-            const double t1 = tilt * 7.8539816e-8;
-            cols_.phiX[s] = a1;
-            cols_.rhoX[s] = rho1;
-            v = static_cast<float>(v - 2.0 * rho1 * m * std::sin(t1) * std::cos(a1 - t1));
-        }
-        if (parameter(3, tilt)) {
-            const double a2 = sessionPolarAngle(dx, dz);
-            const double rho2 = std::sqrt(dx * dx + dz * dz);
-            const double t2 = tilt * 7.8539816e-8;
-            cols_.phiY[s] = a2;
-            cols_.rhoY[s] = rho2;
-            v = static_cast<float>(v - 2.0 * rho2 * m * std::sin(t2) * std::cos(a2 - t2));
-        }
+        // A tilt about an axis turns the session in the plane of (d, dz)
+        // about its reference point; the angle and radius stay for the
+        // session.
+        auto tilt = [&](int kind, double d, double& angle, double& radius) {
+            double value = 0.0;
+            if (!parameter(kind, value)) return;
+            angle = sessionPolarAngle(d, dz);
+            radius = std::sqrt(d * d + dz * dz);
+            const double half = value * 7.8539816e-8;
+            v = static_cast<float>(v - 2.0 * radius * m * std::sin(half) * std::cos(angle - half));
+        };
+        tilt(2, dy, cols_.phiX[s], cols_.rhoX[s]);
+        tilt(3, dx, cols_.phiY[s], cols_.rhoY[s]);
         return v;
     }
 

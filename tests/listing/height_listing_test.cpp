@@ -14,18 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "adjust/height_fixture.h"
+#include "adjust/levelling_reference.h"
 #include "listing/height_listing.h"
 #include "runtime/format.h"
 
 namespace zelo::heighttest {
 namespace {
-
-struct RefObs {
-    int row;
-    int a, b;     // point rows; a = 0 for an observed height of b
-    double mm;    // observed value, mm
-    double sigma; // mm
-};
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -45,10 +39,10 @@ std::string cols(const std::string& line, int c, int d) {
 
 double number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
 
-class HeightListingTest : public HeightFixture {
+class HeightListingTest : public LevellingFixture {
 protected:
     void SetUp() override {
-        HeightFixture::SetUp();
+        LevellingFixture::SetUp();
         cp().ProgVersion = 1;  // residuals with one decimal
         cp().WLimitHeight = 3.5f;
         cp().RobustHeightOn = 0;
@@ -64,29 +58,6 @@ protected:
     // Filler points that push the network's rows up.
     void fillers(int count) {
         for (int k = 0; k < count; ++k) point("F" + std::to_string(k), 5.0 * k, -100.0, 10.0);
-    }
-
-    int addPoint(const std::string& name, double y, double x, double trueH, double offset, bool fixed) {
-        const int r = point(name, y, x, trueH + (fixed ? 0.0 : offset));
-        trueH_[r] = trueH;
-        if (fixed) fixed_[r] = trueH * 1000.0;
-        return r;
-    }
-    int level(int a, int b, double sigma, int k) {
-        const double truth = (trueH_.at(b) - trueH_.at(a)) * 1000.0;
-        const double error = std::round(10.0 * (truth + 1.7 * std::sin(1.3 * k + 0.4))) / 10.0 - truth;
-        set("DH", a);
-        const int i = row(b, (truth + error) * 10.0, static_cast<float>(sigma));
-        ref_.push_back({i, a, b, truth + error, sigma});
-        return i;
-    }
-    int observeHeight(int b, double sigma, int k) {
-        const double truth = trueH_.at(b) * 1000.0;
-        const double error = std::round(10.0 * 2.3 * std::cos(0.7 * k + 1.1)) / 10.0;
-        set("HH", b);
-        const int i = row(b, (truth + error) * 10.0, static_cast<float>(sigma));
-        ref_.push_back({i, 0, b, truth + error, sigma});
-        return i;
     }
 
     // The grid network: 3 x 3 points, two fixed, one connection point
@@ -121,44 +92,7 @@ protected:
         return g;
     }
 
-    struct Reference {
-        Eigen::MatrixXd Q;
-        Eigen::VectorXd v, qvv;
-    };
-    Reference solve() const {
-        const int u = static_cast<int>(unknowns_.size());
-        const int n = static_cast<int>(ref_.size());
-        auto position = [&](int r) {
-            const auto it = std::find(unknowns_.begin(), unknowns_.end(), r);
-            return it == unknowns_.end() ? -1 : static_cast<int>(it - unknowns_.begin());
-        };
-        Eigen::MatrixXd A = Eigen::MatrixXd::Zero(n, u);
-        Eigen::VectorXd l(n), w(n);
-        for (int j = 0; j < n; ++j) {
-            const RefObs& o = ref_[static_cast<std::size_t>(j)];
-            double rhs = o.mm;
-            if (o.a > 0) {
-                const int pa = position(o.a);
-                if (pa >= 0) A(j, pa) -= 1.0;
-                else rhs += fixed_.at(o.a);
-            }
-            const int pb = position(o.b);
-            if (pb >= 0) A(j, pb) += 1.0;
-            else rhs -= fixed_.at(o.b);
-            l(j) = rhs;
-            w(j) = 1.0 / (o.sigma * o.sigma);
-        }
-        Reference r;
-        r.Q = (A.transpose() * w.asDiagonal() * A).inverse();
-        const Eigen::VectorXd x = r.Q * (A.transpose() * w.asDiagonal() * l);
-        r.v = A * x - l;
-        r.qvv.resize(n);
-        for (int j = 0; j < n; ++j) {
-            const double s = ref_[static_cast<std::size_t>(j)].sigma;
-            r.qvv(j) = s * s - (A.row(j) * r.Q * A.row(j).transpose())(0, 0);
-        }
-        return r;
-    }
+    Reference solve() const { return solveLevelling(ref_, unknowns_, fixed_); }
 
     // The row line of observation number nr (columns 3-7).
     const std::string* rowLine(int nr) const {
@@ -168,9 +102,6 @@ protected:
         return nullptr;
     }
 
-    std::map<int, double> trueH_;
-    std::map<int, double> fixed_;
-    std::vector<RefObs> ref_;
     std::vector<int> unknowns_;
     std::vector<std::string> lines_;
 };

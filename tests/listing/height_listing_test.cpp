@@ -241,7 +241,7 @@ TEST_F(HeightListingTest, RowsBreakThePageWithTheHeadingAgain) {
 namespace zelo::heighttest {
 namespace {
 
-constexpr double kRho = 6366197.7;  // 1e-5 gon per radian
+inline constexpr double kRho = 6366197.7;  // 1e-5 gon per radian
 
 // Elevation angles between a fixed point A and a new point N in both
 // directions without sigma (a reciprocal pair), and a levelled line.
@@ -386,6 +386,109 @@ TEST_P(RedundancyBoundTest, FiveHundredthsOfAPerMilleIsControlled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bound, RedundancyBoundTest, ::testing::Values(true, false));
+
+}  // namespace
+}  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+// A small network listed byte for byte: a levelled line, two elevation
+// angles of a reciprocal pair, a levelled difference without sigma, and two
+// observed heights of which one is a connection point.
+struct PageCase {
+    const char* name;
+    int progVersion;
+    int lotab;
+    const char* expected;
+};
+
+class ListingPageTest : public HeightListingTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(ListingPageTest, ListsThePageByteForByte) {
+    const PageCase& c = GetParam();
+    cp().ProgVersion = c.progVersion;
+    cp().DeflectionMode = c.lotab;
+    cp().ReciprocalMode = 0;
+    const int a = addPoint("A", 0.0, 0.0, 500.0, 0.0, true);
+    const int n = addPoint("N", 1000.0, 500.0, 512.3, 0.02, false);
+    const int m = addPoint("M", 2000.0, 0.0, 505.0, 0.01, false);
+    listB({n, m}, {a});
+    const double d = std::hypot(1000.0, 500.0);
+    level(a, n, 1.5, 1);
+    set("HW", a);
+    row(n, kRho * std::atan(12.3 / d) + 3.0, 0.0f, 1.5f, 1.5f);
+    set("HW", n);
+    t_.stations.fbuch[at(t_.stations.count())] = "BOOK-N";
+    row(a, kRho * std::atan(-12.3 / d) - 2.0, 0.0f, 1.6f, 1.6f);
+    level(n, m, 2.0, 2);
+    set("DH", m);
+    row(a, 50000.0, -1.0f);
+    observeHeight(m, 3.0, 3);
+    set("HH", -1);
+    row(a, 5000020.0, 5.0f);
+    runListing();
+    std::string rows;
+    bool started = false;
+    for (const std::string& line : lines_) {
+        if (line.find("[MM]") != std::string::npos && line.find("[GON]") != std::string::npos) {
+            started = true;
+            continue;
+        }
+        if (!started) continue;
+        std::string trimmed = line;
+        trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+        rows += trimmed + "\n";
+    }
+    EXPECT_EQ(rows, c.expected) << rows;
+}
+
+constexpr const char* kVariantA =
+    "\n"
+    "        A             +  499.9982\n"
+    "        -------------------------\n"
+    "     1  N             +   12.3017         -0.3   1.5   6.    25 -0.9       1118.0340\n"
+    "     2  N             +   12.3013   85.3   0.1  18.8  99.    78  0.0       1118.0340   0.70038       1.5000 1.5000\n"
+    "                                                                                      -0.70037       1.6000 1.6000         BOOK-N\n"
+    "\n"
+    "        N             +  512.2995\n"
+    "        -------------------------\n"
+    "     3  M             +   -7.2998         -0.6   2.0  10.    26 -1.0       1118.0340\n"
+    "\n"
+    "        M             +  504.9991\n"
+    "        -------------------------\n"
+    "        A             +    5.0000       ******INDET.                       2000.0000\n"
+    "\n"
+    "         OBSERVED HEIGHTS       H\n"
+    "        -------------------------\n"
+    "     4  M             +  504.9977          1.4   3.0  22.    26  1.0\n"
+    "     5  A             +  500.0020         -3.8   5.0  62.    26 -1.0\n";
+
+// Variant B with the reductions of lotab 2 in columns 95 to 100.
+constexpr const char* kVariantB =
+    "\n"
+    "        A             +  499.9982\n"
+    "        -------------------------\n"
+    "     1  N             +   12.302           -0.   1.5   6.    25 -0.9        1118.034\n"
+    "     2  N             +   12.301     85.    0.  18.8  99.    78  0.0        1118.034   0.7004      0  1.500  1.500\n"
+    "                                                                                      -0.7004      0  1.600  1.600         BOOK-N\n"
+    "\n"
+    "        N             +  512.2995\n"
+    "        -------------------------\n"
+    "     3  M             +   -7.300           -1.   2.0  10.    26 -1.0        1118.034\n"
+    "\n"
+    "        M             +  504.9991\n"
+    "        -------------------------\n"
+    "        A             +    5.000        ******INDET.                        2000.000\n"
+    "\n"
+    "         OBSERVED HEIGHTS       H\n"
+    "        -------------------------\n"
+    "     4  M             +  504.998            1.   3.0  22.    26  1.0\n"
+    "     5  A             +  500.002           -4.   5.0  62.    26 -1.0\n";
+
+INSTANTIATE_TEST_SUITE_P(Variants, ListingPageTest,
+                         ::testing::Values(PageCase{"A", 1, 0, kVariantA}, PageCase{"B", 4, 2, kVariantB}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zelo::heighttest

@@ -492,3 +492,38 @@ INSTANTIATE_TEST_SUITE_P(Variants, ListingPageTest,
 
 }  // namespace
 }  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+// A rounding step above 1.1 (0.1 mm) rounds the new heights before any
+// residual is computed; a step of 1.1 leaves them.
+class HeightRoundingTest : public HeightListingTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(HeightRoundingTest, ResidualsUseTheRoundedHeights) {
+    const double step = GetParam();
+    runState().roundingStep = step;
+    const int a = addPoint("A", 0.0, 0.0, 500.0, 0.0, true);
+    const int n = addPoint("N", 100.0, 0.0, 501.23456, 0.01, false);
+    const int b = addPoint("B", 200.0, 0.0, 502.0, 0.0, true);
+    listB({n});
+    level(a, n, 1.0, 1);
+    level(n, b, 1.0, 2);
+    RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, nullptr);
+    const double adjusted = H(n);
+    work().lineCounter = 10;
+    WRABRAL(AltimetricListingInputs{store_, 1, t_.readerTables(), t_.adjustmentTables(), 0});
+    finishFiles();
+    lines_ = splitLines(listing_);
+    const double expected = step > 1.1 ? std::round(adjusted / step) * step : adjusted;
+    EXPECT_DOUBLE_EQ(H(n), expected);
+    const std::string* line = rowLine(1);
+    ASSERT_NE(line, nullptr) << listing_;
+    const double v = 0.1 * (expected - H(a) - t_.altimetric.columns.dRed[ref_[0].row]);
+    EXPECT_EQ(cols(*line, 41, 46), fmt::writeRecord("(F6.1)", {static_cast<float>(v)})) << *line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HeightRoundingTest, ::testing::Values(1.1, 100.0, 1000.0));
+
+}  // namespace
+}  // namespace zelo::heighttest

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <Eigen/Dense>
+#include <boost/math/distributions/normal.hpp>
+#include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <gtest/gtest.h>
 
 #include "adjust/height_fixture.h"
@@ -524,6 +526,52 @@ TEST_P(HeightRoundingTest, ResidualsUseTheRoundedHeights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, HeightRoundingTest, ::testing::Values(1.1, 100.0, 1000.0));
+
+}  // namespace
+}  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+// Robust estimation of heights with a gross error on one levelled line: the
+// clipped rows carry "R" and their robust redundancy, and the expectation
+// sum is E[min(Z^2, k_i^2)] of the counted rows by quadrature.
+TEST_F(HeightListingTest, RobustRowsCarryTheirMarkAndExpectation) {
+    cp().RobustHeightOn = kFlagOn;
+    cp().RobustConstHeight = 2.5f;
+    grid(0);
+    // A gross error of 25 mm on the fourth line.
+    t_.observations.value[at(ref_[3].row)] += 250.0;
+    runListing();
+    const int clipped = oc().candCount;
+    ASSERT_GT(clipped, 0) << listing_;
+    int marked = 0;
+    double expectation = 0.0;
+    for (std::size_t j = 0; j < ref_.size(); ++j) {
+        const std::string* line = rowLine(static_cast<int>(j) + 1);
+        ASSERT_NE(line, nullptr) << listing_;
+        const int i = ref_[j].row;
+        bool isClipped = false;
+        for (int c = 1; c <= oc().candCount; ++c) isClipped = isClipped || oc().candObsRow[at(c)] == i;
+        EXPECT_EQ((*line)[62] == 'R', isClipped) << *line;
+        if (isClipped) ++marked;
+        const int e = oc().equationRowOf[i];
+        const double s = ref_[j].sigma;
+        const double r = std::max(1e-15, static_cast<double>(oc().rowCofactor[at(e)])) / (s * s);
+        const double ki = std::sqrt(r) * 2.5;
+        const boost::math::normal_distribution<double> normal;
+        auto f = [&](double z) { return std::min(z * z, ki * ki) * boost::math::pdf(normal, z); };
+        expectation += boost::math::quadrature::gauss_kronrod<double, 61>::integrate(f, -ki, ki) +
+                       2.0 * ki * ki * boost::math::cdf(boost::math::complement(normal, ki));
+        const double sw = oc().sigmaWork[at(i)];
+        const double rRob = std::max(1e-15, static_cast<double>(oc().qvvCopy[at(e)])) / (sw * sw);
+        EXPECT_NEAR(number(cols(*line, 59, 61)), std::trunc(rRob * 100.0), 1.0) << *line;
+    }
+    EXPECT_EQ(marked, clipped);
+    const double listed = work().groupE[1] + work().groupE[2];
+    EXPECT_NEAR(listed, expectation, 1e-3 * expectation);
+    EXPECT_GT(work().groupA[1] + work().groupA[2], 0.0);
+}
 
 }  // namespace
 }  // namespace zelo::heighttest

@@ -194,7 +194,7 @@ TEST_F(HeightListingTest, XmlIsWellFormedAndCarriesTheListingColumns) {
     grid(0);
     runListing();
     const std::string path = dir_.file("job.prnx");
-    const std::string command = "xmllint --noout '" + path + "' 2>&1";
+    const std::string command = std::string(ZELO_XMLLINT) + " --noout '" + path + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << xml_;
     EXPECT_NE(xml_.find("<altimetricAbriss>"), std::string::npos);
     EXPECT_NE(xml_.find("type=\"signalizedPoints\""), std::string::npos);
@@ -296,7 +296,7 @@ TEST_P(ReciprocalListingTest, PairsListByTheirMode) {
         EXPECT_EQ(cols(*angleLines[1], 1, 23).find_first_not_of(' '), std::string::npos) << *angleLines[1];
     }
     for (const std::string* line : angleLines) EXPECT_NE((*line)[33], mode == 1 ? ' ' : '*');
-    EXPECT_EQ(std::system(("xmllint --noout '" + dir_.file("job.prnx") + "'").c_str()), 0);
+    EXPECT_EQ(std::system((std::string(ZELO_XMLLINT) + " --noout '" + dir_.file("job.prnx") + "'").c_str()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReciprocalListingTest, ::testing::Values(0, 1, 2));
@@ -572,6 +572,65 @@ TEST_F(HeightListingTest, RobustRowsCarryTheirMarkAndExpectation) {
     EXPECT_NEAR(listed, expectation, 1e-3 * expectation);
     EXPECT_GT(work().groupA[1] + work().groupA[2], 0.0);
 }
+
+}  // namespace
+}  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+// Degenerate jobs: every figure stays finite, no row line carries "nan" or
+// "inf", and with list B empty no row is counted and only the squares sums
+// grow.
+struct DegenerateCase {
+    const char* name;
+    float dhSigma;   // sigma of the levelled lines
+    float hhSigma;   // sigma of the observed height
+    bool emptyListB;
+};
+
+class DegenerateListingTest : public HeightListingTest, public ::testing::WithParamInterface<DegenerateCase> {};
+
+TEST_P(DegenerateListingTest, StaysFinite) {
+    const DegenerateCase& c = GetParam();
+    const int a = addPoint("A", 0.0, 0.0, 500.0, 0.0, true);
+    const int n = addPoint("N", 100.0, 0.0, 501.0, 0.01, false);
+    const int b = addPoint("B", 200.0, 0.0, 502.0, 0.0, true);
+    if (c.emptyListB) listB({});
+    else listB({n});
+    set("DH", a);
+    row(n, 10003.0, c.dhSigma);
+    set("DH", n);
+    row(b, 9998.0, c.dhSigma);
+    set("HH", n);
+    row(n, 5010010.0, c.hhSigma);
+    runListing();
+    for (const std::string& line : lines_) {
+        EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+        EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+    }
+    for (int K = 1; K <= 3; ++K) {
+        EXPECT_TRUE(std::isfinite(work().groupS[static_cast<std::size_t>(K)]));
+        EXPECT_TRUE(std::isfinite(work().groupR[static_cast<std::size_t>(K)]));
+    }
+    EXPECT_TRUE(std::isfinite(work().sumSquares));
+    if (c.emptyListB) {
+        EXPECT_EQ(work().topFive[1].number, 0);
+        EXPECT_EQ(work().groupR[1], 0.0);
+        EXPECT_EQ(rowLine(1), nullptr) << listing_;
+        if (c.dhSigma > 0.0f) {
+            EXPECT_GT(work().groupS[1], 0.0);
+        }
+    }
+    EXPECT_EQ(std::system((std::string(ZELO_XMLLINT) + " --noout '" + dir_.file("job.prnx") + "'").c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DegenerateListingTest,
+                         ::testing::Values(DegenerateCase{"allSigmaNegative", -1.0f, -1.0f, false},
+                                           DegenerateCase{"sigmaZeroHeight", 1.0f, 0.0f, false},
+                                           DegenerateCase{"sigmaZeroDifference", 0.0f, 2.0f, false},
+                                           DegenerateCase{"emptyListB", 1.0f, 2.0f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zelo::heighttest

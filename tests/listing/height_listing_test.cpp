@@ -56,6 +56,15 @@ protected:
         finishFiles();
         lines_ = splitLines(listing_);
     }
+    // The height part without its listing, then the listing alone on what
+    // the test changed in between.
+    void adjustOnly() { RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, nullptr); }
+    void listAfterAdjustment() {
+        work().lineCounter = 10;
+        WRABRAL(AltimetricListingInputs{store_, 1, t_.readerTables(), t_.adjustmentTables(), 0});
+        finishFiles();
+        lines_ = splitLines(listing_);
+    }
 
     // Filler points that push the network's rows up.
     void fillers(int count) {
@@ -237,11 +246,6 @@ TEST_F(HeightListingTest, RowsBreakThePageWithTheHeadingAgain) {
     EXPECT_LE(largest, 20 + 1);
 }
 
-}  // namespace
-}  // namespace zelo::heighttest
-
-namespace zelo::heighttest {
-namespace {
 
 inline constexpr double kRho = 6366197.7;  // 1e-5 gon per radian
 
@@ -339,11 +343,6 @@ TEST_F(HeightListingTest, WithoutHeightObservationsOnlyTheEmptyElement) {
     EXPECT_EQ(listing_.find("A PRIORI"), std::string::npos) << listing_;
 }
 
-}  // namespace
-}  // namespace zelo::heighttest
-
-namespace zelo::heighttest {
-namespace {
 
 // The listing run again on the adjustment's results with the residual
 // cofactor of the first row set to give a chosen redundancy number.
@@ -359,15 +358,12 @@ TEST_P(RedundancyBoundTest, FiveHundredthsOfAPerMilleIsControlled) {
     level(a, n, 1.0, 1);
     level(n, b, 1.0, 2);
     level(a, b, 1.0, 3);
-    RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, nullptr);
+    adjustOnly();
     const int e = oc().equationRowOf[ref_[0].row];
     ASSERT_GT(e, 0);
     const float bound = 5e-5f;
     oc().rowCofactor[at(e)] = atBound ? bound : std::nextafter(bound, 0.0f);
-    work().lineCounter = 10;
-    WRABRAL(AltimetricListingInputs{store_, 1, t_.readerTables(), t_.adjustmentTables(), 0});
-    finishFiles();
-    lines_ = splitLines(listing_);
+    listAfterAdjustment();
     const std::string* line = rowLine(1);
     ASSERT_NE(line, nullptr) << listing_;
     const Text<133>& texts45 = listingTexts().line(45);
@@ -389,11 +385,6 @@ TEST_P(RedundancyBoundTest, FiveHundredthsOfAPerMilleIsControlled) {
 
 INSTANTIATE_TEST_SUITE_P(Bound, RedundancyBoundTest, ::testing::Values(true, false));
 
-}  // namespace
-}  // namespace zelo::heighttest
-
-namespace zelo::heighttest {
-namespace {
 
 // A small network listed byte for byte: a levelled line, two elevation
 // angles of a reciprocal pair, a levelled difference without sigma, and two
@@ -492,11 +483,6 @@ INSTANTIATE_TEST_SUITE_P(Variants, ListingPageTest,
                          ::testing::Values(PageCase{"A", 1, 0, kVariantA}, PageCase{"B", 4, 2, kVariantB}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace zelo::heighttest
-
-namespace zelo::heighttest {
-namespace {
 
 // A rounding step above 1.1 (0.1 mm) rounds the new heights before any
 // residual is computed; a step of 1.1 leaves them.
@@ -511,12 +497,9 @@ TEST_P(HeightRoundingTest, ResidualsUseTheRoundedHeights) {
     listB({n});
     level(a, n, 1.0, 1);
     level(n, b, 1.0, 2);
-    RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, nullptr);
+    adjustOnly();
     const double adjusted = H(n);
-    work().lineCounter = 10;
-    WRABRAL(AltimetricListingInputs{store_, 1, t_.readerTables(), t_.adjustmentTables(), 0});
-    finishFiles();
-    lines_ = splitLines(listing_);
+    listAfterAdjustment();
     const double expected = step > 1.1 ? std::round(adjusted / step) * step : adjusted;
     EXPECT_DOUBLE_EQ(H(n), expected);
     const std::string* line = rowLine(1);
@@ -527,11 +510,6 @@ TEST_P(HeightRoundingTest, ResidualsUseTheRoundedHeights) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, HeightRoundingTest, ::testing::Values(1.1, 100.0, 1000.0));
 
-}  // namespace
-}  // namespace zelo::heighttest
-
-namespace zelo::heighttest {
-namespace {
 
 // Robust estimation of heights with a gross error on one levelled line: the
 // clipped rows carry "R" and their robust redundancy, and the expectation
@@ -573,11 +551,6 @@ TEST_F(HeightListingTest, RobustRowsCarryTheirMarkAndExpectation) {
     EXPECT_GT(work().groupA[1] + work().groupA[2], 0.0);
 }
 
-}  // namespace
-}  // namespace zelo::heighttest
-
-namespace zelo::heighttest {
-namespace {
 
 // Degenerate jobs: every figure stays finite, no row line carries "nan" or
 // "inf", and with list B empty no row is counted and only the squares sums

@@ -27,13 +27,13 @@ void writeList(int unit, int count) {
 bool WRUNBH(const PointTable& points, const PointLists& lists, int testDimension) {
     if (units::open(kHeightCensusUnit, {"UNBH.txt", units::OpenStatus::Unknown, units::Action::Write}) != 0)
         return false;
-    const int unit = kHeightCensusUnit;
+    constexpr int unit = kHeightCensusUnit;
     const ControlParameters& cp = controlParameters();
     const int nB = lists.listBLength;
     const int nH = cp.HeightUnknownCount;
     const fmt::Format& pointForm = fmt::formatCache("(I6,1X,A14)");
     const fmt::Format& numberForm = fmt::formatCache("(I6,1X,I4)");
-    auto record = [unit](const fmt::Format& f, std::initializer_list<fmt::Value> values) {
+    auto record = [](const fmt::Format& f, std::initializer_list<fmt::Value> values) {
         units::writeRecord(unit, fmt::writeRecord(f, std::span<const fmt::Value>(values.begin(), values.size())));
     };
     units::writeRecord(unit, "A) Neupunkte (H)");

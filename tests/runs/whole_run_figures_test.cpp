@@ -311,6 +311,15 @@ TEST(WholeRunFigures, SummaryPageAndGroupsAgreeWithTheReference) {
     EXPECT_EQ(std::stoi(field("  Observations").at(0)), n);
     EXPECT_EQ(std::stoi(field("  Unknowns").at(0)), r.u);
     EXPECT_EQ(std::stoi(field("  Redundancy").at(0)), red);
+    // The height part: the levelled differences and the new heights; the
+    // tree from the benchmark leaves no redundancy and m0 undetermined.
+    const int nH = static_cast<int>(r.dhs.size());
+    int uH = 0;
+    for (const auto& [name, q] : r.points) uH += q.ih == -2 ? 1 : 0;
+    EXPECT_EQ(std::stoi(field("  Observations").at(1)), nH);
+    EXPECT_EQ(std::stoi(field("  Unknowns").at(1)), uH);
+    EXPECT_EQ(std::stoi(field("  Redundancy").at(1)), nH - uH);
+    EXPECT_EQ(field("  m0 without rounding").at(1), "INDET.");
     expectPrinted(std::stod(field("  m0 without rounding").at(0)), m0, 2, 1.0, "m0");
     expectPrinted(std::stod(field("  m0 final control").at(0)), m0, 2, 1.0, "m0 final control");
 

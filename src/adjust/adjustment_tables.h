@@ -282,6 +282,23 @@ struct ObservationGroupSums {
         coordinateDifferences = group(plan.slot(SlotSumKind::CoordinateDifferences));
         gpsCoordinates = group(plan.slot(SlotSumKind::GpsCoordinates));
     }
+    // Takes the altimetric listing's sums (per height group: differences,
+    // observed heights, GPS heights), S_h, the largest height precision
+    // figure and the counts of the height preparation.
+    void takeAltimetric(const AltimetricWorkArea& work) {
+        const auto group = [&work](std::size_t k) {
+            return ObservationSums{static_cast<float>(work.groupS[k]), static_cast<float>(work.groupR[k]),
+                                   static_cast<float>(work.groupA[k]), static_cast<float>(work.groupE[k])};
+        };
+        heightDifferences = group(1);
+        heightObservations = group(2);
+        gpsHeights = group(3);
+        heightTotal = static_cast<float>(work.sumSquares);
+        largestHeightPrecision = work.maxHeightPrecision;
+        heightDifferenceCount = work.heightDiffCount;
+        heightObservationCount = work.heightObsCount;
+        gpsHeightCount = work.heightGpsCount;
+    }
     static ObservationSums of(const std::vector<ObservationSums>& column, int group) {
         return group >= 1 && static_cast<std::size_t>(group) < column.size() ? column[static_cast<std::size_t>(group)]
                                                                              : ObservationSums{};

@@ -386,6 +386,10 @@ private:
             accumulate(row, w, l);
         }
         n_ = j;
+        // The run summary shows the unknowns and observation rows of the
+        // height part and its redundancy from them.
+        res_.altiUnknowns = u_;
+        res_.altiObservations = n_;
         if (aMat) writeAMat(u_, work_.n, aMatRecords);
 
         if (firstPass && (cp_.MatrixOption == 2 || cp_.MatrixOption == 3)) printMatrix(matrix_, u_, 53, 54);

@@ -275,6 +275,7 @@ private:
         const ReaderTables job = t_.readerTables();
         const AdjustmentTables adjustment = t_.adjustmentTables();
         RUNALTI(job, adjustment, normalMatrixStore(), matrixStart_, WRABRAL);
+        t_.results.groupSums.takeAltimetric(t_.altimetric.work);
         if (cp.ReliabilityMode > 0 && nB > 0) {
             MSGTXT(311, 0);
             WREFFALTI(job, adjustment, normalMatrixStore(), matrixStart_);

@@ -74,6 +74,9 @@ TEST_F(LevellingTest, HeightsMeanErrorsAndReliabilityMatchThePlainSolve) {
     EXPECT_TRUE(res().m0AltiValid);
     EXPECT_NEAR(res().m0Alti, ref.m0, 1e-4 * ref.m0);
     EXPECT_GE(res().passesAlti, 2);
+    // The counts the run summary shows for the height part.
+    EXPECT_EQ(res().altiUnknowns, nH);
+    EXPECT_EQ(res().altiObservations, static_cast<int>(ref_.size()));
     for (int p = 0; p < nH; ++p) {
         const int r = unknowns[static_cast<std::size_t>(p)];
         EXPECT_NEAR(H(r), ref.x(p) * 10.0, 0.1) << "point " << r;  // 0.01 mm

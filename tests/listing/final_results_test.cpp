@@ -380,5 +380,85 @@ TEST_F(FinalResultsTest, ClassCodesWithoutTolerance) {
                                     {64, "      0.0     0.0"}}));
 }
 
+
+// Page breaks inside the final coordinates and the external reliability list:
+// a page holds P lines (3 page-header lines, the title, its rule and the two
+// column headings on the first page; the header and the headings on every
+// continuation page), and a list that fills its last page exactly opens no
+// page of headings alone.
+struct PageBreakCase {
+    int newPoints;
+    std::vector<std::vector<int>> coordinatePages;   // rows listed per page
+    std::vector<std::vector<int>> reliabilityPages;  // rows listed per page
+};
+
+class FinalResultsPageBreakTest : public FinalResultsTest, public ::testing::WithParamInterface<PageBreakCase> {};
+
+TEST_P(FinalResultsPageBreakTest, PagesHoldTheLinesPerPage) {
+    const PageBreakCase& c = GetParam();
+    constexpr int kLinesPerPage = 10;
+    runState().linesPerPage = kLinesPerPage;
+    auto key = [](int row) { return "N" + std::to_string(100 + row); };
+    for (int row = 2; row <= c.newPoints + 1; ++row) {
+        const int r = addPoint(key(row), 1000.0 * row, 2000.0, 3.0);
+        points.positionObsCount[static_cast<std::size_t>(r)] = 3;
+        newPoint(r, 2.0f, 1.0f, 10.0f, 0.5f, -0.5f);
+        effects(row - 1, 1.0f, 1.0f, 0.0f, 1, 2);
+    }
+    m0(1.0f, 1.0f);
+    run();
+    const std::vector<std::string> l = listingLines();
+    // The listing as pages, each from its first header line.
+    std::vector<std::vector<std::string>> pages;
+    for (const std::string& line : l) {
+        if (line == textLine(1)) pages.emplace_back();
+        ASSERT_FALSE(pages.empty()) << line;
+        pages.back().push_back(line);
+    }
+    auto expectPage = [&](std::size_t p, const std::vector<std::string>& headings, const std::vector<int>& rows,
+                          const std::string& what) {
+        ASSERT_LT(p, pages.size()) << what;
+        const std::vector<std::string>& page = pages[p];
+        ASSERT_EQ(page.size(), 3 + headings.size() + rows.size()) << what << " page " << p;
+        EXPECT_LE(page.size(), static_cast<std::size_t>(kLinesPerPage)) << what;
+        for (std::size_t i = 0; i < headings.size(); ++i) EXPECT_EQ(page[3 + i], headings[i]) << what << " page " << p;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string& line = page[3 + headings.size() + i];
+            EXPECT_EQ(line.substr(0, 8), rows[i] == 1 ? std::string("  ORIGIN") : "  " + key(rows[i]) + "  ")
+                << what << " page " << p;
+        }
+    };
+    std::size_t p = 0;
+    for (std::size_t i = 0; i < c.coordinatePages.size(); ++i, ++p) {
+        std::vector<std::string> headings;
+        if (i == 0) headings = {textLine(79, 1, 100) + "CH", textLine(80)};
+        headings.push_back(textLine(81));
+        headings.push_back(textLine(82));
+        expectPage(p, headings, c.coordinatePages[i], "final coordinates");
+    }
+    for (std::size_t i = 0; i < c.reliabilityPages.size(); ++i, ++p) {
+        std::vector<std::string> headings;
+        if (i == 0) headings = {textLine(122, 1, 69), textLine(123)};
+        headings.push_back(textLine(124));
+        headings.push_back(textLine(125));
+        expectPage(p, headings, c.reliabilityPages[i], "external reliability");
+    }
+    // The page after the reliability list is no page of its headings alone.
+    ASSERT_LT(p, pages.size());
+    ASSERT_GE(pages[p].size(), 5U);
+    EXPECT_NE(pages[p][4], textLine(125));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FinalResultsPageBreakTest,
+    ::testing::Values(
+        // The origin and 7 new points: the coordinates fill two pages exactly.
+        PageBreakCase{7, {{1, 2, 3}, {4, 5, 6, 7, 8}}, {{2, 3, 4}, {5, 6, 7, 8}}},
+        // 9 new points: a third page of coordinates, the reliability list
+        // fills two pages exactly.
+        PageBreakCase{9, {{1, 2, 3}, {4, 5, 6, 7, 8}, {9, 10}}, {{2, 3, 4}, {5, 6, 7, 8, 9}, {10}}},
+        // 2 new points: one page each.
+        PageBreakCase{2, {{1, 2, 3}}, {{2, 3}}}));
+
 }  // namespace
 }  // namespace zelo::test

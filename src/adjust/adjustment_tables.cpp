@@ -81,4 +81,15 @@ void ListAPositions::build(std::span<const int> listA, int nPts, int pointRows) 
     }
 }
 
+namespace {
+template <typename Table>
+void reserveRows(Table& table, int count) {
+    if (count <= table.capacity()) return;
+    table.columns().each([count](auto& column) { column.resize(static_cast<std::size_t>(count) + 1); });
+}
+}  // namespace
+
+void RelativeEllipseTable::reserve(int count) { reserveRows(*this, count); }
+void RelativeRectangleTable::reserve(int count) { reserveRows(*this, count); }
+
 }  // namespace zelo

@@ -226,6 +226,44 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Relative precision of the planimetric point pairs, by the pair's number
+// in its list: the relative error ellipses of the card-50 list and the
+// relative rectangles of the card-60 list, which the network-graphics file
+// reads. Flag 'F': computed; 'T': the pair could not be computed and keeps
+// its earlier values. The tables grow with the pair lists and keep their
+// rows from job to job.
+
+struct RelativeEllipseTable {
+    Column<float> meanErrorA;  // mm
+    Column<float> meanErrorB;  // mm
+    Column<float> azimuthA;    // gon
+    Column<char> flag;
+
+    auto columns() { return columnList(meanErrorA, meanErrorB, azimuthA, flag); }
+    // Rows 1..count at least; existing rows keep their values.
+    void reserve(int count);
+    int capacity() const { return flag.capacity(); }
+};
+
+struct RelativeRectangleTable {
+    Column<float> na;        // mm: largest displacement
+    Column<float> nb;        // mm: largest component across azimuthA
+    Column<float> azimuthA;  // gon
+    Column<int> nrA;         // equation row responsible; negative: uncontrolled
+    Column<int> nrB;
+    Column<char> flag;
+
+    auto columns() { return columnList(na, nb, azimuthA, nrA, nrB, flag); }
+    void reserve(int count);
+    int capacity() const { return flag.capacity(); }
+};
+
+struct RelativePairResults {
+    RelativeEllipseTable ellipses;
+    RelativeRectangleTable rectangles;
+};
+
+// ---------------------------------------------------------------------------
 // Result cells of a job that the adjustments fill and the final results
 // read; the job loop clears them before the adjustments.
 struct JobResultCells {
@@ -287,6 +325,7 @@ struct AdjustmentTables {
     SessionMeanErrors& sessionMeanErrors;
     ListAPositions& listAPositions;
     JobResultCells& results;
+    RelativePairResults& relativePairs;
 };
 
 }  // namespace zelo

@@ -27,6 +27,7 @@ struct JobTables {
     SessionMeanErrors sessionMeanErrors;
     ListAPositions listAPositions;
     JobResultCells results;
+    RelativePairResults relativePairs;
 
     // The tables as the readers fill them and as the adjustments fill them,
     // handed to the routines of the job by argument.
@@ -35,8 +36,8 @@ struct JobTables {
                 stations, observations, lTypes, parameters};
     }
     AdjustmentTables adjustmentTables() {
-        return {equations, unknowns, newPoints, observationColumns, stationColumns, sessionMeanErrors, listAPositions,
-                results};
+        return {equations,         unknowns,       newPoints, observationColumns, stationColumns,
+                sessionMeanErrors, listAPositions, results,   relativePairs};
     }
 
     // Allocates every table to the capacity limits.

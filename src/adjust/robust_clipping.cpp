@@ -145,6 +145,7 @@ private:
                 scan(roundStart, best, count);
             }
             showRound(n_, k_, count);
+            ++out_.rounds;
             if (obsOf(oc_.candCount) == 0) {
                 --oc_.candCount;
                 return;
@@ -224,6 +225,7 @@ private:
                     break;
                 }
                 if (d * oc_.robustTerm[i] < 0.0f && oc_.candCount != tie_) {
+                    ++out_.released;
                     release(i);
                     removeSlot(c);
                     restart = true;

@@ -61,6 +61,8 @@ struct RobustOutcome {
     // adjStatus to -1 when it leaves one.
     int pendingNumber = 0;
     int pendingContext = 0;
+    int rounds = 0;    // rounds made, the last one finding no candidate
+    int released = 0;  // candidates released by the drop test
 };
 
 // The robust block of a pass: from the plain solution x0 in passSolution,

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -16,6 +20,13 @@
 #include "adjust/relative_precision.h"
 #include "adjust/robust_clipping.h"
 #include "adjust/twin_network.h"
+#include "common/console.h"
+#include "common/listing_texts.h"
+#include "common/run_state.h"
+#include "runtime/units.h"
+#include "test_support.h"
+#include "xmlout/xml_file.h"
+#include "xmlout/xml_writer.h"
 
 namespace zelo {
 namespace {
@@ -338,6 +349,273 @@ TEST(RelativePrecision, RectanglesAgreeWithTheReferenceCofactors) {
         EXPECT_EQ(got[q].nrA, nrA) << p1 << " " << p2;
         EXPECT_EQ(got[q].nrB, nrB) << p1 << " " << p2;
     }
+}
+
+// ---- the listing and XML of the relative ellipses and rectangles ----
+
+constexpr int kListingUnit = 16;
+
+class RelativeListing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unitNumbers().reset();
+        resetXmlResultFile();
+        SETUNITS(false);
+        ASSERT_EQ(units::open(30, {dir_.file("run.log"), units::OpenStatus::Unknown, units::Action::Write}), 0);
+        ASSERT_EQ(units::open(kListingUnit, {dir_.file("job.prn"), units::OpenStatus::Unknown, units::Action::Write}),
+                  0);
+        Text<512> home(std::string(ZELO_BINARY_DIR) + "/share/zelo");
+        ASSERT_TRUE(RDTEXTF(home, 0, 14, "2026.1.0 - WINDOWS/LINUX"));
+        XMLOPEN(dir_.file("job.prnx"));
+        sv_ = std::make_unique<Solved>();
+        n().pairs.allocate(200);
+        np_ = sv_->w.t.ref.newPoints;
+    }
+    void TearDown() override {
+        sv_.reset();
+        resetXmlResultFile();
+        units::closeAll();
+        unitNumbers().reset();
+        runState().reset();
+        listingTexts().reset();
+    }
+    PlanNetwork& n() { return sv_->n(); }
+    // The list-A row of new point p.
+    int rowOf(int p) const { return sv_->w.t.net.lists.listA[at(p)]; }
+    std::string key(int row) const { return std::string(sv_->w.t.net.points.key(row).view()); }
+
+    void finish() {
+        XMLCLOSE();
+        units::close(kListingUnit);
+        listing_ = test::slurp(dir_.file("job.prn"));
+        xml_ = test::slurp(dir_.file("job.prnx"));
+        lines_.clear();
+        std::size_t a = 0;
+        while (a < listing_.size()) {
+            const std::size_t e = listing_.find("\r\n", a);
+            lines_.push_back(listing_.substr(a, e - a));
+            a = e + 2;
+        }
+    }
+    // Indices of the listing lines equal to s.
+    std::vector<std::size_t> find(const std::string& s) const {
+        std::vector<std::size_t> r;
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (lines_[i] == s) r.push_back(i);
+        return r;
+    }
+    std::size_t countXml(const std::string& s) const {
+        std::size_t c = 0;
+        for (std::size_t p = xml_.find(s); p != std::string::npos; p = xml_.find(s, p + 1)) ++c;
+        return c;
+    }
+    bool xmlAccepted() const {
+        return std::system(("xmllint --noout " + dir_.file("job.prnx") + " 2>/dev/null").c_str()) == 0;
+    }
+    static std::string f(const char* format, double v) {
+        char b[64];
+        std::snprintf(b, sizeof b, format, v);
+        return b;
+    }
+    // The ellipse line of a pair, "(2X,A14,3X,A14,2A9,F9.1)".
+    std::string ellipseLine(int r1, int r2, const std::string& a, const std::string& b, double theta) const {
+        char t[200];
+        std::snprintf(t, sizeof t, "  %-14s   %-14s%9s%9s%9.1f", key(r1).c_str(), key(r2).c_str(), a.c_str(), b.c_str(),
+                      theta);
+        return t;
+    }
+
+    test::ScratchDir dir_;
+    std::unique_ptr<Solved> sv_;
+    int np_ = 0;
+    std::string listing_, xml_;
+    std::vector<std::string> lines_;
+};
+
+const char* kEllipseTitle = "  RELATIVE ERROR ELLIPSES";
+const char* kEllipseRule = "  =======================";
+const char* kEllipseColumns = "  Point 1          Point 2          A        B      Azimuth";
+const char* kEllipseUnits = "                                    [mm]     [mm]    [gon]";
+
+TEST_F(RelativeListing, EllipsesPageAfter55AndThen57Pairs) {
+    // 120 pairs over the new points, each in both orders.
+    std::vector<std::array<int, 2>> pairs;
+    while (pairs.size() < 120)
+        for (int p1 = 1; p1 <= np_ && pairs.size() < 120; ++p1)
+            for (int p2 = 1; p2 <= np_ && pairs.size() < 120; ++p2)
+                if (p1 != p2) pairs.push_back({p1, p2});
+    for (const auto& p : pairs) n().pairs.plan1.append(PointPair{rowOf(p[0]), rowOf(p[1])});
+    writeRelativeEllipses(inputsOf(n(), np_), n().relativePairs);
+    finish();
+    ASSERT_EQ(find(kEllipseTitle).size(), 1u);
+    const std::size_t first = find(kEllipseTitle)[0];
+    EXPECT_EQ(lines_[first + 1], kEllipseRule);
+    const std::vector<std::size_t> columns = find(kEllipseColumns);
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0], first + 2);
+    for (std::size_t c : columns) EXPECT_EQ(lines_[c + 1], kEllipseUnits);
+    // Pair lines: 55 on the first page, 57 on the second, 8 on the third;
+    // each later page starts with the three header lines.
+    const std::array<std::size_t, 3> perPage{55, 57, 8};
+    std::size_t pair = 0;
+    for (std::size_t page = 0; page < 3; ++page) {
+        if (page > 0) {
+            EXPECT_EQ(columns[page], columns[page - 1] + 2 + perPage[page - 1] + 3);
+        }
+        for (std::size_t q = 0; q < perPage[page]; ++q, ++pair) {
+            const auto& p = pairs[pair];
+            const RelativeEllipse e = relativeEllipse(n().matrix, p[0], p[1], n().results.m0Plan);
+            const std::string line = lines_[columns[page] + 2 + q];
+            EXPECT_EQ(line, ellipseLine(rowOf(p[0]), rowOf(p[1]), f("%9.1f", static_cast<float>(e.a)),
+                                        f("%9.1f", static_cast<float>(e.b)), static_cast<float>(e.theta)))
+                << pair;
+            const RelativeEllipseTable& t = n().relativePairs.ellipses;
+            EXPECT_EQ(t.flag[pair + 1], 'F');
+            EXPECT_EQ(t.meanErrorA[pair + 1], static_cast<float>(e.a));
+            EXPECT_EQ(t.azimuthA[pair + 1], static_cast<float>(e.theta));
+        }
+    }
+    EXPECT_EQ(countXml("<ellipse "), 120u);
+    EXPECT_NE(xml_.find("<relativeEllipses mode=\"4\" type=\"planimetric\">"), std::string::npos) << xml_.substr(0, 800);
+    EXPECT_TRUE(xmlAccepted());
+}
+
+TEST_F(RelativeListing, ModeOneListsTheAxesTimes245AndTheXmlPlain) {
+    n().pairs.plan1.append(PointPair{rowOf(1), rowOf(2)});
+    RelativePrecisionInputs in = inputsOf(n(), np_);
+    in.mode = 1;
+    writeRelativeEllipses(in, n().relativePairs);
+    finish();
+    const RelativeEllipse e = relativeEllipse(n().matrix, 1, 2, n().results.m0Plan);
+    const float a = static_cast<float>(e.a), b = static_cast<float>(e.b);
+    ASSERT_EQ(find("  RELATIVE ERROR ELLIPSES (AXES x 2.45, 95 %)").size(), 1u);
+    const std::size_t c = find("  Point 1          Point 2          A 95     B 95   Azimuth")[0];
+    EXPECT_EQ(lines_[c - 1], "  ===========================================");
+    EXPECT_EQ(lines_[c + 1], kEllipseUnits);
+    EXPECT_EQ(lines_[c + 2], ellipseLine(rowOf(1), rowOf(2), f("%9.2f", 2.45f * a), f("%9.2f", 2.45f * b),
+                                         static_cast<float>(e.theta)));
+    EXPECT_EQ(n().relativePairs.ellipses.meanErrorA[1], 2.45f * a);
+    const std::string xmlA = "meanErrorA=\"" + f("%.2f", a) + "\"";
+    EXPECT_NE(xml_.find(xmlA), std::string::npos) << xml_;
+    EXPECT_NE(xml_.find("mode=\"1\""), std::string::npos);
+}
+
+TEST_F(RelativeListing, AVarianceFactorNotDeterminedShowsItsTextAndAPairNotComputableIsSkipped) {
+    const int fixedRow = sv_->w.t.row(sv_->w.fixedPoints[0]);
+    n().pairs.plan1.append(PointPair{rowOf(1), rowOf(2)});
+    n().pairs.plan1.append(PointPair{rowOf(1), fixedRow});  // a fixed point
+    n().pairs.plan1.append(PointPair{rowOf(3), rowOf(3)});  // twice the same point
+    RelativeEllipseTable& t = n().relativePairs.ellipses;
+    t.reserve(3);
+    t.meanErrorA[2] = 7.0f;
+    RelativePrecisionInputs in = inputsOf(n(), np_);
+    in.m0Valid = false;
+    const int before = runState().messageCount;
+    writeRelativeEllipses(in, n().relativePairs);
+    finish();
+    const RelativeEllipse e = relativeEllipse(n().matrix, 1, 2, n().results.m0Plan);
+    const std::size_t c = find(kEllipseColumns)[0];
+    EXPECT_EQ(lines_[c + 2], ellipseLine(rowOf(1), rowOf(2), "not calc.", "not calc.", static_cast<float>(e.theta)));
+    EXPECT_EQ(t.azimuthA[1], 0.0f);
+    EXPECT_EQ(t.flag[1], 'F');
+    EXPECT_EQ(t.flag[2], 'T');
+    EXPECT_EQ(t.flag[3], 'T');
+    EXPECT_EQ(t.meanErrorA[2], 7.0f);  // kept
+    EXPECT_EQ(runState().messageCount, before + 2);
+    EXPECT_NE(listing_.find(" &**** 1103"), std::string::npos);
+    EXPECT_EQ(countXml("<ellipse "), 1u);
+    EXPECT_NE(xml_.find("meanErrorA=\"not calc.\""), std::string::npos);
+    EXPECT_TRUE(xmlAccepted());
+}
+
+TEST_F(RelativeListing, PairsOfPointRowsAbove10000) {
+    // The same points under rows 10001 and 15000 of a larger point table.
+    PointTable points;
+    points.setJobDefaults(20000);
+    points.setKey(10001, Text<14>("HIGH-A"));
+    points.setKey(15000, Text<14>("HIGH-B"));
+    std::vector<int> listA(at(np_) + 1, 0);
+    for (int p = 1; p <= np_; ++p) listA[at(p)] = 100 + p;
+    listA[1] = 10001;
+    listA[2] = 15000;
+    ListAPositions positions;
+    positions.build(listA, np_, 20000);
+    PointPairLists pairs(capacityLimits());
+    pairs.plan1.append(PointPair{15000, 10001});
+    pairs.plan2.append(PointPair{10001, 15000});
+    RelativePrecisionInputs in = inputsOf(n(), np_);
+    RelativePrecisionInputs high{in.matrix, pairs, positions, np_, points, in.eqIndex, in.eqCoefCopy,
+                                 in.detectFactor, in.rowFlag, in.rows, in.m0, in.m0Valid, in.mode, in.robust};
+    writeRelativeEllipses(high, n().relativePairs);
+    writeRelativeRectangles(high, n().relativePairs);
+    finish();
+    const RelativeEllipse e = relativeEllipse(n().matrix, 2, 1, n().results.m0Plan);
+    EXPECT_EQ(n().relativePairs.ellipses.flag[1], 'F');
+    EXPECT_EQ(n().relativePairs.ellipses.meanErrorA[1], static_cast<float>(e.a));
+    const std::array<int, 2> pair{1, 2};
+    const RelativeRectangle r = relativeRectangles(in, std::span<const std::array<int, 2>>(&pair, 1))[0];
+    EXPECT_EQ(n().relativePairs.rectangles.flag[1], 'F');
+    EXPECT_EQ(n().relativePairs.rectangles.na[1], r.na);
+    EXPECT_EQ(n().relativePairs.rectangles.nrB[1], r.nrB);
+    EXPECT_NE(xml_.find("point1=\"HIGH-B\""), std::string::npos);
+}
+
+// The rectangle line, "(A133)": keys at 3-16 and 20-33, na, nb and the
+// azimuth "(F7.1)" at 35-41, 44-50, 53-59, the rows "(I5)" at 68-72, 78-82.
+std::string rectangleLine(const std::string& k1, const std::string& k2, const std::string& na, const std::string& nb,
+                          double azimuth, int nrA, int nrB) {
+    char t[200];
+    std::snprintf(t, sizeof t, "  %-14s   %-14s %7s  %7s  %7.1f        %5d     %5d", k1.c_str(), k2.c_str(), na.c_str(),
+                  nb.c_str(), azimuth, nrA, nrB);
+    std::string s(t);
+    s.resize(133, ' ');
+    return s;
+}
+
+TEST_F(RelativeListing, RectanglesWithTheirHeadingsAndAnUncontrolledRowResponsible) {
+    for (int q = 0; q < 60; ++q) n().pairs.plan2.append(PointPair{rowOf(1 + q % np_), rowOf(1 + (q + 1) % np_)});
+    n().pairs.plan2.append(PointPair{rowOf(1), rowOf(1)});
+    RelativePrecisionInputs in = inputsOf(n(), np_);
+    std::vector<std::array<int, 2>> positions;
+    for (int q = 0; q < 60; ++q) positions.push_back({1 + q % np_, 1 + (q + 1) % np_});
+    const std::vector<RelativeRectangle> plain = relativeRectangles(in, positions);
+    // The row responsible for na of the first pair taken as uncontrolled.
+    std::vector<float> factors(n().obsColumns.detectFactor.begin(), n().obsColumns.detectFactor.end());
+    factors[at(plain[0].nrA)] = -factors[at(plain[0].nrA)];
+    in.detectFactor = factors;
+    in.robust = true;
+    const std::vector<RelativeRectangle> got = relativeRectangles(in, positions);
+    ASSERT_EQ(got[0].nrA, -plain[0].nrA);
+    writeRelativeRectangles(in, n().relativePairs);
+    finish();
+    const std::string title = "  RELATIVE RELIABILITY RECTANGLES (LARGEST EFFECTS OF UNDETECTED ERRORS)";
+    ASSERT_EQ(find(title).size(), 1u);
+    const std::size_t t = find(title)[0];
+    EXPECT_EQ(lines_[t + 1], "  " + std::string(70, '='));
+    EXPECT_EQ(lines_[t + 2],
+              "  Point 1          Point 2         na       nb      Azimuth        Row A     Row B   (robust weights)");
+    const std::string units = "                                    [mm]     [mm]    [gon]         na        nb";
+    EXPECT_EQ(lines_[t + 3], units);
+    // The repeated heading is the plain one.
+    const std::string plainHeading = "  Point 1          Point 2          na       nb     Azimuth        Row A     Row B";
+    ASSERT_EQ(find(plainHeading).size(), 1u);
+    const std::size_t second = find(plainHeading)[0];
+    EXPECT_EQ(second, t + 4 + 55 + 3);
+    for (int q = 0; q < 60; ++q) {
+        const RelativeRectangle& e = got[at(q)];
+        const std::size_t at = q < 55 ? t + 4 + static_cast<std::size_t>(q) : second + 2 + static_cast<std::size_t>(q - 55);
+        const std::string na = e.nrA >= 0 ? f("%7.1f", e.na) : "uncontr";
+        const std::string nb = e.nrB >= 0 ? f("%7.1f", e.nb) : "uncontr";
+        EXPECT_EQ(lines_[at], rectangleLine(key(rowOf(1 + q % np_)), key(rowOf(1 + (q + 1) % np_)), na, nb, e.azimuthA,
+                                            std::abs(e.nrA), std::abs(e.nrB)))
+            << q;
+    }
+    EXPECT_EQ(n().relativePairs.rectangles.flag[61], 'T');
+    EXPECT_EQ(n().relativePairs.rectangles.nrA[1], got[0].nrA);
+    EXPECT_NE(listing_.find(" &**** 1104"), std::string::npos);
+    EXPECT_EQ(countXml("<rectangle "), 60u);
+    EXPECT_NE(xml_.find("na=\"uncontr\""), std::string::npos);
+    EXPECT_TRUE(xmlAccepted());
 }
 
 }  // namespace

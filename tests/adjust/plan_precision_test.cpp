@@ -20,6 +20,10 @@
 #include "adjust/relative_precision.h"
 #include "adjust/robust_clipping.h"
 #include "adjust/twin_network.h"
+#include "common/message_numbers.h"
+#include "input/control_cards.h"
+#include "input/epoch_table.h"
+#include "input/reader_tables.h"
 #include "common/console.h"
 #include "common/listing_texts.h"
 #include "common/run_state.h"
@@ -355,7 +359,8 @@ TEST(RelativePrecision, RectanglesAgreeWithTheReferenceCofactors) {
 
 constexpr int kListingUnit = 16;
 
-class RelativeListing : public ::testing::Test {
+// A job's listing, log and XML files in a scratch folder.
+class WithListing : public ::testing::Test {
 protected:
     void SetUp() override {
         unitNumbers().reset();
@@ -367,23 +372,14 @@ protected:
         Text<512> home(std::string(ZELO_BINARY_DIR) + "/share/zelo");
         ASSERT_TRUE(RDTEXTF(home, 0, 14, "2026.1.0 - WINDOWS/LINUX"));
         XMLOPEN(dir_.file("job.prnx"));
-        sv_ = std::make_unique<Solved>();
-        n().pairs.allocate(200);
-        np_ = sv_->w.t.ref.newPoints;
     }
     void TearDown() override {
-        sv_.reset();
         resetXmlResultFile();
         units::closeAll();
         unitNumbers().reset();
         runState().reset();
         listingTexts().reset();
     }
-    PlanNetwork& n() { return sv_->n(); }
-    // The list-A row of new point p.
-    int rowOf(int p) const { return sv_->w.t.net.lists.listA[at(p)]; }
-    std::string key(int row) const { return std::string(sv_->w.t.net.points.key(row).view()); }
-
     void finish() {
         XMLCLOSE();
         units::close(kListingUnit);
@@ -417,6 +413,29 @@ protected:
         std::snprintf(b, sizeof b, format, v);
         return b;
     }
+
+    test::ScratchDir dir_;
+    std::string listing_, xml_;
+    std::vector<std::string> lines_;
+};
+
+class RelativeListing : public WithListing {
+protected:
+    void SetUp() override {
+        WithListing::SetUp();
+        sv_ = std::make_unique<Solved>();
+        n().pairs.allocate(200);
+        np_ = sv_->w.t.ref.newPoints;
+    }
+    void TearDown() override {
+        sv_.reset();
+        WithListing::TearDown();
+    }
+    PlanNetwork& n() { return sv_->n(); }
+    // The list-A row of new point p.
+    int rowOf(int p) const { return sv_->w.t.net.lists.listA[at(p)]; }
+    std::string key(int row) const { return std::string(sv_->w.t.net.points.key(row).view()); }
+
     // The ellipse line of a pair, "(2X,A14,3X,A14,2A9,F9.1)".
     std::string ellipseLine(int r1, int r2, const std::string& a, const std::string& b, double theta) const {
         char t[200];
@@ -425,11 +444,8 @@ protected:
         return t;
     }
 
-    test::ScratchDir dir_;
     std::unique_ptr<Solved> sv_;
     int np_ = 0;
-    std::string listing_, xml_;
-    std::vector<std::string> lines_;
 };
 
 const char* kEllipseTitle = "  RELATIVE ERROR ELLIPSES";
@@ -616,6 +632,78 @@ TEST_F(RelativeListing, RectanglesWithTheirHeadingsAndAnUncontrolledRowResponsib
     EXPECT_EQ(countXml("<rectangle "), 60u);
     EXPECT_NE(xml_.find("na=\"uncontr\""), std::string::npos);
     EXPECT_TRUE(xmlAccepted());
+}
+
+TEST_F(WithListing, AClipThresholdStillRaisedInTheLastPassIsRaisedAfterThePasses) {
+    for (int passes : {1, 6}) {
+        Network w;
+        PlanNetwork& n = w.net();
+        // New points 20 m off: nearly every misclosure is above 500 sigma.
+        for (int k = 1; k <= n.listALength; ++k) n.points.y[at(n.lists.listA[at(k)])] += 200000.0;
+        ControlParameters& cp = controlParameters();
+        cp.RobustPlanOn = kFlagOn;
+        cp.IterLimitPlan = passes;
+        n.adjust();
+        EXPECT_EQ(n.results.adjStatus, 0);
+        if (passes == 1) {
+            EXPECT_EQ(n.results.passesPlan, 1);
+            EXPECT_EQ(runState().messageCount, 1);
+        } else {
+            EXPECT_GT(n.results.passesPlan, 1);
+            EXPECT_EQ(runState().messageCount, 0);
+        }
+    }
+    finish();
+    EXPECT_EQ(listing_.find(" &**** 1111"), listing_.rfind(" &**** 1111"));
+    EXPECT_NE(listing_.find(" &**** 1111"), std::string::npos);
+}
+
+TEST_F(WithListing, TheGraphicsRecordsOfTheEffectsReplaceUncontrolledValues) {
+    ASSERT_EQ(units::open(12, {dir_.file("job.ipl"), units::OpenStatus::Unknown, units::Action::Write}), 0);
+    Solved sv;
+    PlanNetwork& n = sv.n();
+    // Point 2's largest effects taken as coming from an uncontrolled row.
+    const int np = sv.w.t.ref.newPoints;
+    const PlanEffectInputs in{n.matrix, n.equations.eqIndex, n.equations.eqCoefCopy, n.obsColumns.detectFactor,
+                              n.obsColumns.rowFlag, n.results.planObservations, np};
+    planEffects(in, 2, n.newPoints);
+    const int rowA = n.newPoints.nrA[2];
+    n.obsColumns.detectFactor[rowA] = -n.obsColumns.detectFactor[rowA];
+    const NewPointResults plain = n.newPoints;
+
+    controlParameters().GraphicsSwitch = 3;
+    controlParameters().ReliabilityMode = 2;
+    parameterCounts() = n.counts;
+    JobTitle title;
+    ParameterGroupTable groups;
+    EpochTable epochs;
+    LTypeTable lTypes;
+    AccuracyGroupTable accuracy;
+    const ReaderTables job{title, n.points, groups, accuracy, n.lists, n.pairs, epochs,
+                           n.stations, n.observations, lTypes, n.parameters};
+    const AdjustmentTables adjustment{n.equations,       n.unknowns,  n.newPoints, n.obsColumns, n.stationColumns,
+                                      n.sessionMeanErrors, n.positions, n.results,   n.relativePairs};
+    NormalMatrixStore store;
+    store.elements.assign(n.matrix.size() + 1, 0.0f);
+    std::copy(n.matrix.begin(), n.matrix.end(), store.elements.begin() + 1);
+    WREFFPLAN(job, adjustment, store, 1);
+    units::close(12);
+    const std::string ipl = test::slurp(dir_.file("job.ipl"));
+    std::string expected;
+    for (int p = 1; p <= np; ++p) {
+        const int row = n.lists.listA[at(p)];
+        const NewPointResults& r = n.newPoints;
+        EXPECT_EQ(r.nrA[at(p)], p == 2 ? -rowA : plain.nrA[at(p)]);
+        const double na = r.nrA[at(p)] < 0 ? -999.0 : plain.na[at(p)];
+        const double nb = r.nrB[at(p)] < 0 ? -999.0 : plain.nb[at(p)];
+        EXPECT_EQ(r.na[at(p)], static_cast<float>(na));
+        char line[200];
+        std::snprintf(line, sizeof line, "  %8d%10.1f%10.1f%10.4f        %-14s\r\n", row, na, nb, plain.azimuthN[at(p)],
+                      std::string(n.points.key(row).view()).c_str());
+        expected += line;
+    }
+    expected += std::string(56, ' ') + "ENDE\r\n";
+    EXPECT_EQ(ipl, expected);
 }
 
 }  // namespace

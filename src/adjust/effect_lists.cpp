@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "adjust/effect_block.h"
 #include "adjust/normal_matrix.h"
 #include "adjust/relative_precision.h"
 #include "common/console.h"
@@ -24,86 +25,12 @@ namespace {
 
 constexpr float kRho = 63.661976f;        // 200/pi
 constexpr float kRadians = 0.015707964f;  // pi/200
-// Rows whose cofactor columns are gathered together, so that each packed
-// column of Q is read once per block.
-constexpr int kBlockRows = 32;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 void endGraphicsPart(int graphicsSwitch, int ownSwitch) {
     if (graphicsSwitch == ownSwitch || graphicsSwitch == 3) writeGraphicsEnd(unitNumbers().graphics);
 }
-
-// The effects of one block of rows: the columns Q(1..2np, j) of every
-// unknown j that a row of the block names, gathered once for the block.
-class EffectBlock {
-public:
-    explicit EffectBlock(const PlanEffectInputs& in) : in_(in), coordinates_(2 * in.points), column_(0) {}
-
-    // Gathers the columns of rows first..last.
-    void gather(int first, int last) {
-        unknowns_.clear();
-        for (int i = first; i <= last; ++i) {
-            if ((in_.rowFlag[at(i)] & 1) != 0) continue;
-            const std::int64_t b = equationEntry(i, 1, PlanSlotsPerRow);
-            for (int s = 0; s < PlanSlotsPerRow; ++s) {
-                const int j = in_.eqIndex[at(b + s)];
-                if (j != 0) unknowns_.push_back(j);
-            }
-        }
-        std::sort(unknowns_.begin(), unknowns_.end());
-        unknowns_.erase(std::unique(unknowns_.begin(), unknowns_.end()), unknowns_.end());
-        const std::size_t n = at(coordinates_);
-        column_.assign(unknowns_.size() * n, 0.0f);
-        const float* q = in_.matrix.data();
-        // Q(k, j) for k <= j: column j, contiguous.
-        for (std::size_t d = 0; d < unknowns_.size(); ++d) {
-            const std::int64_t j = unknowns_[d];
-            const float* colJ = q + j * (j + 1) / 2;  // element (k, j) at colJ[k]
-            const std::int64_t top = std::min<std::int64_t>(j, coordinates_);
-            float* out = &column_[d * n];
-            for (std::int64_t k = 1; k <= top; ++k) out[at(k - 1)] = colJ[k];
-        }
-        // Q(k, j) for k > j: row j of column k; each column k read once.
-        for (std::int64_t k = 2; k <= coordinates_; ++k) {
-            const float* colK = q + k * (k + 1) / 2;
-            for (std::size_t d = 0; d < unknowns_.size() && unknowns_[d] < k; ++d)
-                column_[d * n + at(k - 1)] = colK[unknowns_[d]];
-        }
-    }
-
-    // Delta_k = sum over the row's slots, in slot order, of Q(k, j_m) e_m.
-    void effects(int i, std::vector<float>& delta) const {
-        const std::int64_t b = equationEntry(i, 1, PlanSlotsPerRow);
-        const float f = std::fabs(in_.detectFactor[at(i)]);
-        std::array<const float*, PlanSlotsPerRow> cols{};
-        std::array<float, PlanSlotsPerRow> e{};
-        int m = 0;
-        for (int s = 0; s < PlanSlotsPerRow; ++s) {
-            const int j = in_.eqIndex[at(b + s)];
-            if (j == 0) continue;
-            const auto d = static_cast<std::size_t>(
-                std::lower_bound(unknowns_.begin(), unknowns_.end(), j) - unknowns_.begin());
-            cols[at(m)] = &column_[d * at(coordinates_)];
-            e[at(m)] = f * in_.eqCoefCopy[at(b + s)];
-            ++m;
-        }
-        const std::size_t n = at(coordinates_);
-        std::fill(delta.begin(), delta.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
-        for (std::size_t k = 0; k < n; ++k) {
-            float sum = 0.0f;
-            for (int s = 0; s < m; ++s) sum += cols[at(s)][k] * e[at(s)];
-            delta[k] = sum;
-        }
-    }
-
-private:
-    const PlanEffectInputs& in_;
-    const int coordinates_;
-    std::vector<int> unknowns_;
-    std::vector<float> column_;  // per gathered unknown: Q(1..2np, j)
-};
 
 }  // namespace
 
@@ -121,11 +48,13 @@ void planEffects(const PlanEffectInputs& in, int passes, NewPointResults& out,
                 if (progress) progress(pass, i);
         return;
     }
-    EffectBlock block(in);
+    std::vector<int> coordinates(at(2 * np));
+    for (int k = 1; k <= 2 * np; ++k) coordinates[at(k - 1)] = k;
+    EffectBlock block(in.matrix, in.eqIndex, in.eqCoefCopy, in.detectFactor, in.rowFlag, std::move(coordinates));
     std::vector<float> delta(at(2 * np), 0.0f);
     for (int pass = 1; pass <= passes; ++pass) {
-        for (int first = 1; first <= in.rows; first += kBlockRows) {
-            const int last = std::min(in.rows, first + kBlockRows - 1);
+        for (int first = 1; first <= in.rows; first += kEffectBlockRows) {
+            const int last = std::min(in.rows, first + kEffectBlockRows - 1);
             block.gather(first, last);
             for (int i = first; i <= last; ++i) {
                 if (progress) progress(pass, i);
@@ -136,14 +65,16 @@ void planEffects(const PlanEffectInputs& in, int passes, NewPointResults& out,
                     const float dy = delta[at(2 * p - 2)];
                     const float dx = delta[at(2 * p - 1)];
                     const float l = std::sqrt(dy * dy + dx * dx);
-                    const float theta = displacementBearing(dy, dx, kRho);
+                    // The bearing only where it can matter: |l sin| never
+                    // exceeds l.
                     if (pass == 1) {
                         if (l > out.na[at(p)]) {
                             out.na[at(p)] = l;
-                            out.azimuthN[at(p)] = theta;
+                            out.azimuthN[at(p)] = displacementBearing(dy, dx, kRho);
                             out.nrA[at(p)] = r;
                         }
-                    } else {
+                    } else if (l > out.nb[at(p)]) {
+                        const float theta = displacementBearing(dy, dx, kRho);
                         const float s = std::fabs(l * std::sin((theta - out.azimuthN[at(p)]) * kRadians));
                         if (s > out.nb[at(p)]) {
                             out.nb[at(p)] = s;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "adjust/effect_block.h"
 #include "adjust/normal_matrix.h"
 #include "common/console.h"
 #include "common/listing_texts.h"
@@ -25,7 +26,6 @@ constexpr float kRectangleRho = 63.6619759f;
 constexpr float kRectangleRadians = 0.0157079641f;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 float q(std::span<const float> m, int j, int k) { return packedValue(m, unknownPosition(j, k)); }
 
@@ -86,38 +86,6 @@ void ellipseHeading(int mode, bool full) {
         listingTextLine(22);
     }
     listingTextLine(23);
-}
-
-// ---- rectangles ----
-
-struct RowEffects {
-    std::vector<int> unknowns;   // the coordinate unknowns of the pairs' points
-    std::vector<int> slotOf;     // unknown -> its place in unknowns
-    std::vector<float> effect;   // per place: the row's effect
-};
-
-// The effects e(v) = sum_q Q(v, i_q) c_q |f| of equation row j on the
-// unknowns listed; false for a skipped row.
-bool rowEffects(const RelativePrecisionInputs& in, int j, RowEffects& r) {
-    if ((in.rowFlag[at(j)] & 1) != 0) return false;
-    const float f = std::fabs(in.detectFactor[at(j)]);
-    const std::int64_t b = equationEntry(j, 1, PlanSlotsPerRow);
-    std::array<int, PlanSlotsPerRow> idx{};
-    std::array<float, PlanSlotsPerRow> m{};
-    for (int s = 0; s < PlanSlotsPerRow; ++s) {
-        idx[at(s)] = in.eqIndex[at(b + s)];
-        m[at(s)] = in.eqCoefCopy[at(b + s)] * f;
-    }
-    for (std::size_t p = 0; p < r.unknowns.size(); ++p) {
-        const int v = r.unknowns[p];
-        float e = 0.0f;
-        for (std::size_t s = 0; s < PlanSlotsPerRow; ++s) {
-            const float qv = idx[s] == 0 ? 0.0f : q(in.matrix, v, idx[s]);
-            e += qv * m[s];
-        }
-        r.effect[p] = e;
-    }
-    return true;
 }
 
 }  // namespace
@@ -212,51 +180,55 @@ std::vector<RelativeRectangle> relativeRectangles(const RelativePrecisionInputs&
                                                   std::span<const std::array<int, 2>> pairs) {
     std::vector<RelativeRectangle> result(pairs.size());
     if (pairs.empty()) return result;
-    RowEffects r;
-    r.slotOf.assign(at(2 * in.nPts) + 1, -1);
+    // The coordinate unknowns of the pairs' points, and each one's place.
+    std::vector<int> slotOf(at(2 * in.nPts) + 1, -1);
+    std::vector<int> targets;
     for (const std::array<int, 2>& p : pairs)
         for (int point : p)
-            for (int v : {2 * point - 1, 2 * point})
-                if (r.slotOf[at(v)] < 0) {
-                    r.slotOf[at(v)] = static_cast<int>(r.unknowns.size());
-                    r.unknowns.push_back(v);
-                }
-    r.effect.assign(r.unknowns.size(), 0.0f);
+            for (int v : {2 * point - 1, 2 * point}) slotOf[at(v)] = 0;
+    for (int v = 1; v <= 2 * in.nPts; ++v)
+        if (slotOf[at(v)] == 0) {
+            slotOf[at(v)] = static_cast<int>(targets.size());
+            targets.push_back(v);
+        }
+    EffectBlock block(in.matrix, in.eqIndex, in.eqCoefCopy, in.detectFactor, in.rowFlag, targets);
+    std::vector<float> effect(targets.size(), 0.0f);
     auto delta = [&](const std::array<int, 2>& p, float& dy, float& dx) {
-        dy = r.effect[at(r.slotOf[at(2 * p[1] - 1)])] - r.effect[at(r.slotOf[at(2 * p[0] - 1)])];
-        dx = r.effect[at(r.slotOf[at(2 * p[1])])] - r.effect[at(r.slotOf[at(2 * p[0])])];
+        dy = effect[at(slotOf[at(2 * p[1] - 1)])] - effect[at(slotOf[at(2 * p[0] - 1)])];
+        dx = effect[at(slotOf[at(2 * p[1])])] - effect[at(slotOf[at(2 * p[0])])];
     };
-    for (int j = 1; j <= in.rows; ++j) {
-        if (!rowEffects(in, j, r)) continue;
-        const int row = in.detectFactor[at(j)] < 0.0f ? -j : j;
-        for (std::size_t n = 0; n < pairs.size(); ++n) {
-            float dy = 0.0f, dx = 0.0f;
-            delta(pairs[n], dy, dx);
-            const float l = std::sqrt(dy * dy + dx * dx);
-            RelativeRectangle& e = result[n];
-            if (l > e.na) {
-                e.na = l;
-                e.azimuthA = displacementBearing(dy, dx, kRectangleRho);
-                e.nrA = row;
+    for (int sweep = 1; sweep <= 2; ++sweep)
+        for (int first = 1; first <= in.rows; first += kEffectBlockRows) {
+            const int last = std::min(in.rows, first + kEffectBlockRows - 1);
+            block.gather(first, last);
+            for (int j = first; j <= last; ++j) {
+                if ((in.rowFlag[at(j)] & 1) != 0) continue;
+                block.effects(j, effect);
+                const int row = in.detectFactor[at(j)] < 0.0f ? -j : j;
+                for (std::size_t n = 0; n < pairs.size(); ++n) {
+                    float dy = 0.0f, dx = 0.0f;
+                    delta(pairs[n], dy, dx);
+                    const float l = std::sqrt(dy * dy + dx * dx);
+                    RelativeRectangle& e = result[n];
+                    if (sweep == 1) {
+                        if (l > e.na) {
+                            e.na = l;
+                            e.azimuthA = displacementBearing(dy, dx, kRectangleRho);
+                            e.nrA = row;
+                        }
+                        continue;
+                    }
+                    if (!(l > e.nb)) continue;  // |l sin| never exceeds l
+                    const float theta =
+                        dx == 0.0f ? (dy < 0.0f ? 300.0f : 100.0f) : kRectangleRho * std::atan(dy / dx);
+                    const float c = std::fabs(l * std::sin((theta - e.azimuthA) * kRectangleRadians));
+                    if (c > e.nb) {
+                        e.nb = c;
+                        e.nrB = row;
+                    }
+                }
             }
         }
-    }
-    for (int j = 1; j <= in.rows; ++j) {
-        if (!rowEffects(in, j, r)) continue;
-        const int row = in.detectFactor[at(j)] < 0.0f ? -j : j;
-        for (std::size_t n = 0; n < pairs.size(); ++n) {
-            float dy = 0.0f, dx = 0.0f;
-            delta(pairs[n], dy, dx);
-            const float l = std::sqrt(dy * dy + dx * dx);
-            const float theta = dx == 0.0f ? (dy < 0.0f ? 300.0f : 100.0f) : kRectangleRho * std::atan(dy / dx);
-            RelativeRectangle& e = result[n];
-            const float c = std::fabs(l * std::sin((theta - e.azimuthA) * kRectangleRadians));
-            if (c > e.nb) {
-                e.nb = c;
-                e.nrB = row;
-            }
-        }
-    }
     return result;
 }
 

@@ -706,5 +706,88 @@ TEST_F(WithListing, TheGraphicsRecordsOfTheEffectsReplaceUncontrolledValues) {
     EXPECT_EQ(ipl, expected);
 }
 
+TEST_F(WithListing, TheEfficiencyRecordFollowsTheCofactorDump) {
+    writeRobustEfficiency(1.0370439f);
+    finish();
+    ASSERT_GE(lines_.size(), 2u);
+    EXPECT_EQ(lines_[lines_.size() - 2], "");
+    EXPECT_EQ(lines_.back(), "  Efficiency of the robust estimator   c =     1.0370439");
+}
+
+TEST(RobustPreAnalysis, ScalesTheCofactorsByTheEfficiency) {
+    std::vector<float> plain;
+    for (bool robust : {false, true}) {
+        Network w;
+        PlanNetwork& n = w.net();
+        ControlParameters& cp = controlParameters();
+        cp.PreAnalysisSwitch = 1;
+        cp.RobustPlanOn = robust ? kFlagOn : kFlagOff;
+        cp.RobustConstPlan = 1.5f;
+        n.adjust();
+        ASSERT_TRUE(n.results.m0PlanValid);
+        EXPECT_EQ(n.obsColumns.candCount, 0);
+        if (!robust) {
+            plain = n.matrix;
+            EXPECT_EQ(n.results.robustEfficiency, 1.0f);
+            continue;
+        }
+        const float c = robustPreAnalysisEfficiency(1.5f);
+        EXPECT_EQ(n.results.robustEfficiency, c);
+        for (int k = 1; k <= n.results.planUnknowns; ++k)
+            EXPECT_NEAR(n.cofactor(k, k), c * packedValue(plain, unknownPosition(k, k)), 1e-5 * n.cofactor(k, k));
+        EXPECT_FLOAT_EQ(n.obsColumns.sigmaWork[1], n.observations.accuracy[1] * std::sqrt(c));
+    }
+}
+
+TEST(RobustNetwork, ATinyLimitAndNoObservationsStayFinite) {
+    {
+        Network w;
+        controlParameters().RobustPlanOn = kFlagOn;
+        controlParameters().RobustConstPlan = 0.005f;
+        controlParameters().IterLimitPlan = 3;
+        w.net().adjust();
+        EXPECT_TRUE(std::isfinite(w.net().results.m0Plan));
+        for (int m = 1; m <= w.net().obsColumns.candCount; ++m) EXPECT_GT(w.net().obsColumns.candEqRow[m], 0);
+        for (int k = 1; k <= w.net().results.planUnknowns; ++k)
+            EXPECT_TRUE(std::isfinite(w.net().unknowns.passSolution[at(k)]));
+    }
+    {
+        // List A without a planimetric observation.
+        PlanNetwork n;
+        n.newPoint(n.point("LONE", 600000.0, 200000.0));
+        controlParameters().RobustPlanOn = kFlagOn;
+        n.adjust();
+        EXPECT_EQ(n.results.planObservations, 0);
+        EXPECT_FALSE(n.results.m0PlanValid);
+        EXPECT_EQ(n.results.m0Plan, 0.0f);
+    }
+}
+
+TEST_F(RelativeListing, AHundredThousandRectanglePairsAndEveryRowUncontrolled) {
+    n().pairs.allocate(100000);
+    for (int q = 0; q < 100000; ++q) n().pairs.plan2.append(PointPair{rowOf(1 + q % np_), rowOf(1 + (q + 2) % np_)});
+    std::vector<float> factors(n().obsColumns.detectFactor.begin(), n().obsColumns.detectFactor.end());
+    for (float& f : factors) f = -std::fabs(f) - 1.0f;
+    RelativePrecisionInputs in = inputsOf(n(), np_);
+    in.detectFactor = factors;
+    writeRelativeRectangles(in, n().relativePairs);
+    finish();
+    EXPECT_EQ(countXml("<rectangle "), 100000u);
+    const RelativeRectangleTable& t = n().relativePairs.rectangles;
+    for (int q = 1; q <= 100000; q += 9973) {
+        EXPECT_LT(t.nrA[q], 0);
+        EXPECT_EQ(t.flag[q], 'F');
+    }
+    EXPECT_EQ(listing_.find("&****"), std::string::npos);
+}
+
+TEST_F(RelativeListing, EmptyPairListsWriteNothing) {
+    writeRelativeEllipses(inputsOf(n(), np_), n().relativePairs);
+    writeRelativeRectangles(inputsOf(n(), np_), n().relativePairs);
+    finish();
+    EXPECT_TRUE(lines_.empty());
+    EXPECT_EQ(xml_.find("relative"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zelo

@@ -789,5 +789,57 @@ TEST_F(RelativeListing, EmptyPairListsWriteNothing) {
     EXPECT_EQ(xml_.find("relative"), std::string::npos);
 }
 
+// Delta_k = sum over the row's slots in slot order of Q(k, j) |f| a, read
+// element by element from the packed store, in single precision.
+float naiveEffect(const PlanNetwork& n, int j, int k) {
+    const std::size_t b = static_cast<std::size_t>(equationEntry(j, 1, PlanSlotsPerRow));
+    const float f = std::fabs(n.obsColumns.detectFactor[j]);
+    float sum = 0.0f;
+    for (std::size_t s = 0; s < PlanSlotsPerRow; ++s) {
+        const int idx = n.equations.eqIndex[b + s];
+        if (idx == 0) continue;
+        sum += n.cofactor(k, idx) * (f * n.equations.eqCoefCopy[b + s]);
+    }
+    return sum;
+}
+
+TEST(PlanEffects, TheBlockedProductsKeepTheBitsOfThePlainOnes) {
+    Solved sv;
+    PlanNetwork& n = sv.n();
+    const int np = sv.w.t.ref.newPoints;
+    const int rows = n.results.planObservations;
+    std::vector<float> na(at(np) + 1, 0.0f);
+    std::vector<int> nrA(at(np) + 1, 0);
+    for (int j = 1; j <= rows; ++j)
+        for (int p = 1; p <= np; ++p) {
+            const float dy = naiveEffect(n, j, 2 * p - 1), dx = naiveEffect(n, j, 2 * p);
+            const float l = std::sqrt(dy * dy + dx * dx);
+            if (l > na[at(p)]) {
+                na[at(p)] = l;
+                nrA[at(p)] = n.obsColumns.detectFactor[j] < 0 ? -j : j;
+            }
+        }
+    const PlanEffectInputs in{n.matrix, n.equations.eqIndex, n.equations.eqCoefCopy, n.obsColumns.detectFactor,
+                              n.obsColumns.rowFlag, rows, np};
+    planEffects(in, 1, n.newPoints);
+    std::vector<std::array<int, 2>> pairs;
+    for (int p = 2; p <= np; ++p) pairs.push_back({1, p});
+    const std::vector<RelativeRectangle> r = relativeRectangles(inputsOf(n, np), pairs);
+    for (int p = 1; p <= np; ++p) {
+        EXPECT_EQ(n.newPoints.na[at(p)], na[at(p)]) << p;
+        EXPECT_EQ(n.newPoints.nrA[at(p)], nrA[at(p)]) << p;
+    }
+    for (std::size_t q = 0; q < pairs.size(); ++q) {
+        float best = 0.0f;
+        for (int j = 1; j <= rows; ++j) {
+            const int p = pairs[q][1];
+            const float dy = naiveEffect(n, j, 2 * p - 1) - naiveEffect(n, j, 1);
+            const float dx = naiveEffect(n, j, 2 * p) - naiveEffect(n, j, 2);
+            best = std::max(best, std::sqrt(dy * dy + dx * dx));
+        }
+        EXPECT_EQ(r[q].na, best) << q;
+    }
+}
+
 }  // namespace
 }  // namespace zelo

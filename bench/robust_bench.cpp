@@ -13,6 +13,7 @@
 #include "adjust/normal_matrix.h"
 #include "adjust/relative_precision.h"
 #include "adjust/reliability.h"
+#include "adjust/relative_inputs.h"
 #include "adjust/robust_clipping.h"
 #include "common/console.h"
 #include "plan_grid.h"
@@ -100,20 +101,7 @@ void BM_RelativeRectangles(benchmark::State& state) {
     std::vector<std::array<int, 2>> pairs;
     const int np = n.counts.pointCount;
     for (int q = 0; q < pairCount; ++q) pairs.push_back({1 + (q * 7) % np, 1 + (q * 7 + 61) % np});
-    const zelo::RelativePrecisionInputs in{n.matrix,
-                                           n.pairs,
-                                           n.positions,
-                                           np,
-                                           n.points,
-                                           n.equations.eqIndex,
-                                           n.equations.eqCoefCopy,
-                                           n.obsColumns.detectFactor,
-                                           n.obsColumns.rowFlag,
-                                           g.rows,
-                                           1.0f,
-                                           true,
-                                           4,
-                                           false};
+    const zelo::RelativePrecisionInputs in = zelo::testing::relativeInputs(n, np);
     for (auto _ : state) {
         const std::vector<zelo::RelativeRectangle> r = zelo::relativeRectangles(in, pairs);
         benchmark::DoNotOptimize(r.data());

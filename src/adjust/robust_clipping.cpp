@@ -10,6 +10,7 @@
 
 #include "adjust/normal_kernels.h"
 #include "adjust/normal_matrix.h"
+#include "adjust/plan_adjustment.h"
 #include "adjust/reliability.h"
 #include "common/console.h"
 #include "common/listing_texts.h"
@@ -327,42 +328,6 @@ private:
     bool stop_ = false;
 };
 
-// Adds pi a'a of one row to the unknown block, the border left alone; two
-// slots naming one unknown count as their sum, as the accumulation of the
-// passes takes them.
-void addWeightedRow(std::span<float> matrix, const int* idx, const float* coef, float pi) {
-    std::array<int, PlanSlotsPerRow> k{};
-    std::array<float, PlanSlotsPerRow> a{};
-    int m = 0;
-    for (int s = 0; s < PlanSlotsPerRow; ++s) {
-        if (idx[s] == 0 || coef[s] == 0.0f) continue;
-        int p = 0;
-        while (p < m && k[at(p)] != idx[s]) ++p;
-        if (p < m) {
-            a[at(p)] += coef[s];
-            continue;
-        }
-        k[at(m)] = idx[s];
-        a[at(m)] = coef[s];
-        ++m;
-    }
-    for (int p = 1; p < m; ++p)
-        for (int q = p; q > 0 && k[at(q - 1)] > k[at(q)]; --q) {
-            std::swap(k[at(q - 1)], k[at(q)]);
-            std::swap(a[at(q - 1)], a[at(q)]);
-        }
-    for (int p = 0; p < m; ++p) {
-        const float ak = a[at(p)];
-        if (ak == 0.0f) continue;
-        const float g = pi * ak;
-        for (int q = 0; q <= p; ++q) {
-            const float aj = a[at(q)];
-            if (aj == 0.0f) continue;
-            packedEntry(matrix, unknownPosition(k[at(q)], k[at(p)])) += g * aj;
-        }
-    }
-}
-
 }  // namespace
 
 void MisclosureStatistics::observe(int i, int j, float l, float sigma) {
@@ -425,7 +390,10 @@ void robustFinalWeights(const RobustSystem& system, bool clipped, ObservationAdj
             if (!robustRowUsed(system.sigma[at(i)], false)) continue;
             const float sw = oc.sigmaWork[i];
             const std::size_t b = at(equationEntry(j, 1, PlanSlotsPerRow));
-            addWeightedRow(system.matrix, &equations.eqIndex[b], &equations.eqCoefCopy[b], 1.0f / (sw * sw + 1e-12f));
+            // pi a'a into the unknown block; with l = 0 the border and
+            // position 1 keep their values.
+            plan::accumulateRow(system.matrix, &equations.eqIndex[b], &equations.eqCoefCopy[b],
+                                1.0f / (sw * sw + 1e-12f), 0.0);
             oc.qvvCopy[j] = sw * sw;
         }
         SWEEPNORM(system.matrix, u, normalMatrixLength(u), unknowns.pivotDone, unknowns.pivotLimit, -1);

@@ -19,6 +19,7 @@
 #include "adjust/effect_lists.h"
 #include "adjust/relative_precision.h"
 #include "adjust/robust_clipping.h"
+#include "adjust/relative_inputs.h"
 #include "adjust/twin_network.h"
 #include "common/message_numbers.h"
 #include "input/control_cards.h"
@@ -268,22 +269,7 @@ TEST(PlanEffects, LargestEffectsAgreeWithTheReferenceCofactors) {
     }
 }
 
-RelativePrecisionInputs inputsOf(PlanNetwork& n, int np) {
-    return RelativePrecisionInputs{n.matrix,
-                                   n.pairs,
-                                   n.positions,
-                                   np,
-                                   n.points,
-                                   n.equations.eqIndex,
-                                   n.equations.eqCoefCopy,
-                                   n.obsColumns.detectFactor,
-                                   n.obsColumns.rowFlag,
-                                   n.results.planObservations,
-                                   n.results.m0Plan,
-                                   n.results.m0PlanValid,
-                                   4,
-                                   false};
-}
+RelativePrecisionInputs inputsOf(PlanNetwork& n, int np) { return testing::relativeInputs(n, np); }
 
 TEST(RelativePrecision, EllipsesAgreeWithTheReferenceInEitherOrder) {
     Solved sv;

@@ -463,8 +463,10 @@ private:
             }
             applyCorrections();
             // The stop test.
-            const int a = static_cast<int>(10.0f * clipThreshold);
-            const int b = static_cast<int>(10.0f * k);
+            // Compared as truncated reals: a raised threshold can pass the
+            // range of an integer.
+            const float a = std::trunc(10.0f * clipThreshold);
+            const float b = std::trunc(10.0f * k);
             if (robust && a > b) {
                 if (pass_ < cp_.IterLimitPlan) {
                     restore();

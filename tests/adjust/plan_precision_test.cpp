@@ -644,6 +644,19 @@ TEST_F(WithListing, AClipThresholdStillRaisedInTheLastPassIsRaisedAfterThePasses
     EXPECT_NE(listing_.find(" &**** 1111"), std::string::npos);
 }
 
+TEST(RobustNetwork, AThresholdBeyondTheIntegerRangeStillStopsThePasses) {
+    Network w;
+    PlanNetwork& n = w.net();
+    for (int k = 1; k <= n.listALength; ++k) n.points.y[at(n.lists.listA[at(k)])] += 200000.0;
+    for (int i = 1; i <= n.obsCount; ++i) n.observations.accuracy[at(i)] = 1e-5f;
+    ControlParameters& cp = controlParameters();
+    cp.RobustPlanOn = kFlagOn;
+    cp.IterLimitPlan = 1;
+    n.adjust();
+    EXPECT_EQ(n.results.passesPlan, 1);
+    EXPECT_EQ(runState().messageCount, 1);  // 1111
+}
+
 TEST_F(WithListing, TheGraphicsRecordsOfTheEffectsReplaceUncontrolledValues) {
     ASSERT_EQ(units::open(12, {dir_.file("job.ipl"), units::OpenStatus::Unknown, units::Action::Write}), 0);
     Solved sv;

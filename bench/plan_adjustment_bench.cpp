@@ -2,7 +2,8 @@
 // station with directions to its eight neighbours and distances to four of
 // them (each line once), two corners fixed: about 10800 unknowns and 42000
 // equation rows. Measured: the set-up with the equations and normal
-// equations of one pass (no sweep), and the reliability numbers of a pass.
+// equations of one pass (no sweep), the reliability numbers of a pass, and
+// the whole adjustment of one pass with its final pass (sweep included).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -47,5 +48,22 @@ void BM_PlanReliabilityOfAPass(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_PlanReliabilityOfAPass)->Unit(benchmark::kMillisecond);
+
+// ADJPLAN with one pass: set-up, equations, SWEEPNORM of the 10800
+// unknowns, reliability numbers, the final pass and the rounding. The sweep
+// is most of it; one run is enough.
+void BM_PlanWholeAdjustmentOnePass(benchmark::State& state) {
+    zelo::unitNumbers().screen = 0;
+    auto n = gridNetwork();
+    zelo::controlParameters().IterLimitPlan = 1;
+    n->prepare();
+    for (auto _ : state) {
+        n->adjust();
+        benchmark::DoNotOptimize(n->matrix.data());
+    }
+    state.counters["unknowns"] = n->unknownCount();
+    state.counters["rows"] = n->obsColumns.equationRows;
+}
+BENCHMARK(BM_PlanWholeAdjustmentOnePass)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -2,9 +2,16 @@
 // of a network shaped like a real one: a grid of points, each a station with
 // directions and distances to its eight neighbours, two corners fixed.
 //
+// Each case runs on one thread and on all threads (second argument 1 or 0;
+// 0 = all hardware threads, or what ZELO_THREADS allows). Beside the dense
+// sweeps, LAPACK's spotrf + spotri (OpenBLAS, full storage) invert the same
+// unknown block when the build found OpenBLAS; both compute the whole
+// inverse with about u^3/2 multiply-adds.
+//
 // Counters: madds is the number of multiply-adds that the sweep performs
 // per run (reductions of elements whose two pivot-column factors are not
-// zero); "madd/s" the rate.
+// zero; for the 60 x 60 grid the dense count u^3/2, since counting on a
+// plain sweep would take minutes); "madd/s" the rate.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,7 +24,22 @@
 #include "adjust/normal_kernels.h"
 #include "adjust/normal_matrix.h"
 
+#if defined(ZELO_BENCH_LAPACK)
+extern "C" {
+void spotrf_(const char* uplo, const int* n, float* a, const int* lda, int* info);
+void spotri_(const char* uplo, const int* n, float* a, const int* lda, int* info);
+void openblas_set_num_threads(int threads);
+}
+#endif
+
 namespace {
+
+class SilentReport final : public zelo::SweepReport {
+public:
+    void stepStarted(int) override {}
+    void unknownRejected(int) override { ++rejected; }
+    int rejected = 0;
+};
 
 using std::int64_t;
 
@@ -165,37 +187,88 @@ double countMadds(System s) {
     return madds;
 }
 
-void runSweeps(benchmark::State& state, const System& system) {
+void runSweeps(benchmark::State& state, const System& system,
+               zelo::SweepVectors vectors = zelo::SweepVectors::Widest) {
     std::vector<float> work(system.matrix.size());
     std::vector<int> pivotDone(static_cast<std::size_t>(system.u) + 1);
     std::vector<float> pivotLimit(static_cast<std::size_t>(system.u) + 1);
+    zelo::SweepSettings settings;
+    settings.threads = static_cast<int>(state.range(1));
+    settings.vectors = vectors;
+    SilentReport report;
     for (auto _ : state) {
         state.PauseTiming();
         std::copy(system.matrix.begin(), system.matrix.end(), work.begin());
         state.ResumeTiming();
-        zelo::SWEEPNORM(work, system.u, static_cast<int64_t>(work.size()), pivotDone, pivotLimit, -1);
+        zelo::sweepNormalEquations(work, system.u, pivotDone, pivotLimit, report, settings);
         benchmark::DoNotOptimize(work.data());
         benchmark::ClobberMemory();
     }
     state.counters["unknowns"] = system.u;
+    state.counters["threads"] = zelo::sweepThreadCount(settings, system.u);
     state.counters["madds"] = system.madds;
     state.counters["madd/s"] = benchmark::Counter(system.madds, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_SweepDense(benchmark::State& state) {
+const System& denseCase(int u) {
     static std::map<int, System> systems;
-    const int u = static_cast<int>(state.range(0));
     if (!systems.count(u)) systems.emplace(u, denseSystem(u));
-    runSweeps(state, systems.at(u));
+    return systems.at(u);
 }
-BENCHMARK(BM_SweepDense)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SweepDense(benchmark::State& state) { runSweeps(state, denseCase(static_cast<int>(state.range(0)))); }
+BENCHMARK(BM_SweepDense)
+    ->ArgsProduct({{500, 1000, 2000, 4000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SweepDense)->Args({8000, 1})->Args({8000, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sweep on the baseline instruction set, for comparison with the widest.
+void BM_SweepDenseBaseline(benchmark::State& state) {
+    runSweeps(state, denseCase(static_cast<int>(state.range(0))), zelo::SweepVectors::Baseline);
+}
+BENCHMARK(BM_SweepDenseBaseline)->Args({2000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if defined(ZELO_BENCH_LAPACK)
+// spotrf + spotri on the unknown block of the same system, full storage.
+void BM_LapackInverse(benchmark::State& state) {
+    const System& system = denseCase(static_cast<int>(state.range(0)));
+    const int n = system.u;
+    std::vector<float> block(static_cast<std::size_t>(n) * n);
+    for (int64_t c = 0; c < n; ++c)
+        for (int64_t r = 0; r < n; ++r)
+            block[static_cast<std::size_t>(c * n + r)] =
+                system.matrix[static_cast<std::size_t>(std::max(r, c) + 2) * (std::max(r, c) + 1) / 2 +
+                              std::min(r, c) + 1];
+    std::vector<float> work(block.size());
+    const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1))
+                                           : zelo::sweepThreadCount(zelo::SweepSettings{}, 1 << 20);
+    openblas_set_num_threads(threads);
+    int info = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::copy(block.begin(), block.end(), work.begin());
+        state.ResumeTiming();
+        const char uplo = 'U';
+        spotrf_(&uplo, &n, work.data(), &n, &info);
+        spotri_(&uplo, &n, work.data(), &n, &info);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("spotrf/spotri failed");
+    state.counters["threads"] = threads;
+    state.counters["madd/s"] = benchmark::Counter(system.madds, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LapackInverse)->ArgsProduct({{2000, 4000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LapackInverse)->Args({8000, 1})->Args({8000, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 void BM_SweepNetwork(benchmark::State& state) {
     static std::map<int, System> systems;
     const int side = static_cast<int>(state.range(0));
     if (!systems.count(side)) {
         System s = networkSystem(side);
-        s.madds = countMadds(s);
+        s.madds = side <= 32 ? countMadds(s) : static_cast<double>(s.u) * s.u * (s.u + 1) / 2.0;
         systems.emplace(side, std::move(s));
     }
     const System& s = systems.at(side);
@@ -203,6 +276,7 @@ void BM_SweepNetwork(benchmark::State& state) {
     const double dense = static_cast<double>(s.u) * s.u * (s.u + 1) / 2.0;
     state.counters["dense share"] = s.madds / dense;
 }
-BENCHMARK(BM_SweepNetwork)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SweepNetwork)->ArgsProduct({{32}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SweepNetwork)->Args({60, 1})->Args({60, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

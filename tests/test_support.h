@@ -101,14 +101,13 @@ struct RunResult {
 
 inline std::string zeloProgram() { return std::string(ZELO_BINARY_DIR) + "/bin/zelo"; }
 
-// Runs the built program in dir with the given arguments and environment
+// Starts the built program in dir with the given arguments and environment
 // changes (an empty value unsets the variable); the keyboard reads input.
 // A run that takes longer than timeoutSeconds (0: no limit) is ended by
-// SIGALRM; its status is then 128 + SIGALRM.
-inline RunResult runZelo(const fs::path& dir, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env = {}, const std::string& input = "",
-                         unsigned timeoutSeconds = 0) {
-    RunResult r;
+// SIGALRM. Returns the process id for finishZelo.
+inline pid_t startZelo(const fs::path& dir, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env = {}, const std::string& input = "",
+                       unsigned timeoutSeconds = 0) {
     const fs::path outFile = dir / ".zelo.stdout";
     const fs::path errFile = dir / ".zelo.stderr";
     const fs::path inFile = dir / ".zelo.stdin";
@@ -132,15 +131,31 @@ inline RunResult runZelo(const fs::path& dir, const std::vector<std::string>& ar
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// Waits for the run that startZelo began in dir: its status (128 + the
+// signal when a signal ended it) and its screen and error output.
+inline RunResult finishZelo(pid_t pid, const fs::path& dir) {
+    RunResult r;
     int status = 0;
     ::waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const fs::path outFile = dir / ".zelo.stdout";
+    const fs::path errFile = dir / ".zelo.stderr";
     r.out = slurp(outFile);
     r.err = slurp(errFile);
     fs::remove(outFile);
     fs::remove(errFile);
-    fs::remove(inFile);
+    fs::remove(dir / ".zelo.stdin");
     return r;
+}
+
+// Runs the built program in dir (see startZelo) and waits for its end.
+inline RunResult runZelo(const fs::path& dir, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env = {}, const std::string& input = "",
+                         unsigned timeoutSeconds = 0) {
+    return finishZelo(startZelo(dir, args, env, input, timeoutSeconds), dir);
 }
 
 }  // namespace zelo::test

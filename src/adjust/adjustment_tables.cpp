@@ -38,6 +38,7 @@ void UnknownTable::allocate(const CapacityLimits& limits) {
     fit(totalHeightCorrection, rows);
     fit(nh, rows);
     fit(nrH, rows);
+    fit(heightMeanError, rows);
 }
 
 void NewPointResults::allocate(const CapacityLimits& limits) {

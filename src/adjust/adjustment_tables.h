@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "adjust/height_tables.h"
 #include "common/run_state.h"
 #include "runtime/column.h"
 
@@ -90,6 +91,9 @@ struct UnknownTable {
     std::vector<float> totalHeightCorrection;
     std::vector<float> nh;
     std::vector<int> nrH;
+    // Mean error of each adjusted height for a variance factor of 1 (mm),
+    // left by the altimetric observation listing for the final results.
+    std::vector<float> heightMeanError;
 
     UnknownTable() = default;
     explicit UnknownTable(const CapacityLimits& limits) { allocate(limits); }
@@ -226,6 +230,49 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Sums of the residuals of one observation kind or accuracy group, which
+// the observation listings accumulate and the run summary turns into the
+// quotient of the kind or group: S of v^2/(sigma^2 + 1e-12), R of the
+// redundancy numbers, A of the redundancy numbers of robust-clipped
+// observations, E of the expected squared clipped residuals.
+struct ObservationSums {
+    float S = 0.0f;
+    float R = 0.0f;
+    float A = 0.0f;
+    float E = 0.0f;
+};
+
+// The sums of a job's observation listings: per accuracy group and kind of
+// the planimetric listing, per coordinate kind, and of the altimetric
+// listing per height kind with its total and its largest precision figure.
+struct ObservationGroupSums {
+    // By accuracy group 1..MaxGroups (entry 0 unused); a group past the end
+    // of a column has no sums.
+    std::vector<ObservationSums> distance, direction, azimuth;
+    ObservationSums coordinates, coordinateDifferences, gpsCoordinates;
+    ObservationSums heightDifferences, heightObservations, gpsHeights;
+    float heightTotal = 0.0f;             // S_h: weighted squared residuals of the heights
+    float largestHeightPrecision = 0.0f;  // largest unscaled height mean error of the new height points
+    // The observations of the three height kinds (the height preparation's counts).
+    int heightDifferenceCount = 0;
+    int heightObservationCount = 0;
+    int gpsHeightCount = 0;
+
+    // Every sum 0, the group columns for groups 1..maxGroups.
+    void clear(int maxGroups) {
+        *this = ObservationGroupSums{};
+        const auto n = static_cast<std::size_t>(maxGroups < 0 ? 0 : maxGroups) + 1;
+        distance.assign(n, {});
+        direction.assign(n, {});
+        azimuth.assign(n, {});
+    }
+    static ObservationSums of(const std::vector<ObservationSums>& column, int group) {
+        return group >= 1 && static_cast<std::size_t>(group) < column.size() ? column[static_cast<std::size_t>(group)]
+                                                                             : ObservationSums{};
+    }
+};
+
+// ---------------------------------------------------------------------------
 // Relative precision of the planimetric point pairs, by the pair's number
 // in its list: the relative error ellipses of the card-50 list and the
 // relative rectangles of the card-60 list, which the network-graphics file
@@ -292,7 +339,12 @@ struct JobResultCells {
     float omegaAlti = 0.0f;
     int passesAlti = 0;
     float maxHeightCorr = 0.0f;
+    float conditionEstimateAlti = 0.0f;  // product of the Frobenius norms of N and N^-1 (heights)
+    int altiUnknowns = 0;            // u of the altimetric adjustment
+    int altiObservations = 0;        // its observation rows
     float elapsedSeconds = 0.0f;
+    // The sums the observation listings leave for the run summary.
+    ObservationGroupSums groupSums;
 
     void clearPlanimetric() {
         m0Plan = 0.0f;
@@ -311,6 +363,9 @@ struct JobResultCells {
         omegaAlti = 0.0f;
         passesAlti = 0;
         maxHeightCorr = 0.0f;
+        conditionEstimateAlti = 0.0f;
+        altiUnknowns = 0;
+        altiObservations = 0;
     }
 };
 
@@ -326,6 +381,7 @@ struct AdjustmentTables {
     ListAPositions& listAPositions;
     JobResultCells& results;
     RelativePairResults& relativePairs;
+    AltimetricTables& altimetric;
 };
 
 }  // namespace zelo

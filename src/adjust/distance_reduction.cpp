@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "common/listing_texts.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "geodesy/line_geometry.h"
@@ -28,12 +29,6 @@ std::uint64_t ElevationAngleIndex::pairKey(int s, int t) {
 // Equal heights compare equal (0.0 and -0.0 alike).
 std::uint32_t ElevationAngleIndex::heightBits(float h) { return std::bit_cast<std::uint32_t>(h + 0.0f); }
 
-std::size_t ElevationAngleIndex::HeightKeyHash::operator()(const HeightKey& k) const noexcept {
-    std::uint64_t h = k.pair * 0x9E3779B97F4A7C15ull;
-    h ^= (static_cast<std::uint64_t>(k.ih) << 32 | k.sh) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-    return static_cast<std::size_t>(h ^ (h >> 29));
-}
-
 ElevationAngleIndex::ElevationAngleIndex(const StationTable& stations, const ObservationTable& observations,
                                          int stationCount) {
     for (int j = 1; j <= stationCount; ++j) {
@@ -43,41 +38,61 @@ ElevationAngleIndex::ElevationAngleIndex(const StationTable& stations, const Obs
         for (int k = stations.rangeEnd[sj - 1] + 1; k <= stations.rangeEnd[sj]; ++k) {
             const auto sk = static_cast<std::size_t>(k);
             if (!(observations.accuracy[sk] >= 0.0f) || observations.group[sk] == 2) continue;
-            const std::uint64_t pair = pairKey(s, observations.target[sk]);
-            byPair_[pair].push_back(k);
-            byHeights_[HeightKey{pair, heightBits(observations.auxiliary1[sk]),
-                                 heightBits(observations.auxiliary2[sk])}]
-                .push_back(k);
+            entries_.push_back(Entry{pairKey(s, observations.target[sk]), heightBits(observations.auxiliary1[sk]),
+                                     heightBits(observations.auxiliary2[sk]), k});
         }
     }
-    // Station sets are stored in row order, so every list is ascending;
-    // sort anyway so that the lookups never depend on it.
-    for (auto& [key, rows] : byPair_) std::sort(rows.begin(), rows.end());
-    for (auto& [key, rows] : byHeights_) std::sort(rows.begin(), rows.end());
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        if (a.pair != b.pair) return a.pair < b.pair;
+        if (a.ih != b.ih) return a.ih < b.ih;
+        if (a.sh != b.sh) return a.sh < b.sh;
+        return a.row < b.row;
+    });
+    lines_.reserve(entries_.size());
+    for (std::size_t at = 0; at < entries_.size();) {
+        std::size_t end = at;
+        int lowest = entries_[at].row, highest = entries_[at].row;
+        while (end < entries_.size() && entries_[end].pair == entries_[at].pair) {
+            lowest = std::min(lowest, entries_[end].row);
+            highest = std::max(highest, entries_[end].row);
+            ++end;
+        }
+        lines_.emplace(entries_[at].pair, Line{at, end, lowest, highest});
+        at = end;
+    }
 }
 
 int ElevationAngleIndex::forward(int s, int t, float ih, float sh, int row) const {
-    const std::uint64_t pair = pairKey(s, t);
-    const auto equal = byHeights_.find(HeightKey{pair, heightBits(ih), heightBits(sh)});
-    if (equal != byHeights_.end()) {
+    const auto line = lines_.find(pairKey(s, t));
+    if (line == lines_.end()) return 0;
+    const Line& l = line->second;
+    const std::uint32_t ihBits = heightBits(ih), shBits = heightBits(sh);
+    const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(l.begin);
+    const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(l.end);
+    // The rows of equal heights, ascending.
+    struct Heights {
+        std::uint32_t ih, sh;
+    };
+    struct Order {
+        bool operator()(const Entry& e, const Heights& h) const { return e.ih != h.ih ? e.ih < h.ih : e.sh < h.sh; }
+        bool operator()(const Heights& h, const Entry& e) const { return h.ih != e.ih ? h.ih < e.ih : h.sh < e.sh; }
+    };
+    const auto [lower, upper] = std::equal_range(first, last, Heights{ihBits, shBits}, Order{});
+    if (lower != upper) {
         // Upwards from row + 1 the first met is the smallest row above;
         // downwards the first met is the largest row below.
-        const std::vector<int>& rows = equal->second;
-        const auto above = std::upper_bound(rows.begin(), rows.end(), row);
-        if (above != rows.end()) return *above;
-        return rows.back();
+        const auto above = std::upper_bound(lower, upper, row, [](int r, const Entry& e) { return r < e.row; });
+        if (above != upper) return above->row;
+        return (upper - 1)->row;
     }
-    const auto any = byPair_.find(pair);
-    if (any == byPair_.end()) return 0;
     // The last candidate met: the lowest row below when there is one (the
     // downward scan ends there), else the highest row above.
-    const std::vector<int>& rows = any->second;
-    return rows.front() < row ? rows.front() : rows.back();
+    return l.lowest < row ? l.lowest : l.highest;
 }
 
 int ElevationAngleIndex::first(int s, int t) const {
-    const auto any = byPair_.find(pairKey(s, t));
-    return any == byPair_.end() ? 0 : any->second.front();
+    const auto line = lines_.find(pairKey(s, t));
+    return line == lines_.end() ? 0 : line->second.lowest;
 }
 
 namespace {
@@ -186,7 +201,7 @@ private:
 
     void raise(int number, int row) {
         runState().currentCard = row;
-        ERRMSG(number, 1);
+        ERRMSG(number, kind::Number);
     }
 
     double H(int r) const { return p_.H[static_cast<std::size_t>(r)]; }
@@ -214,7 +229,7 @@ private:
         const double ih = obs_.auxiliary1[si];
         const double sh = obs_.auxiliary2[si];
 
-        if (H(s) == 0.0 || H(t) == 0.0) raise(1008, i);
+        if (H(s) == 0.0 || H(t) == 0.0) raise(msg::ZeroHeightInDistanceReduction, i);
 
         double bearing = 0.0, length = 0.0;
         CALCDISAZ(p_.y[ss], p_.x[ss], p_.y[stt], p_.x[stt], 0.0, bearing, length, cp_.EllipsoidA,
@@ -242,7 +257,7 @@ private:
                         betaForward = bc + std::asin(c);
                         dhForward = ih - sh + D * std::sin(betaForward);
                     } else {
-                        raise(1106, i);
+                        raise(msg::ElevationAngleNotTransferable, i);
                         k = 0;
                     }
                 }
@@ -258,10 +273,13 @@ private:
                         dhReverse = ih - sh - D * std::sin(b2);
                         betaReverse = -b2;
                     } else {
-                        raise(1106, i);
+                        raise(msg::ElevationAngleNotTransferable, i);
                         k2 = 0;
                     }
                 }
+                // Both angles count only when they are two rows (a line
+                // from a point to itself finds one row both ways).
+                if (k2 == k) k2 = 0;
                 r.forwardRow = k;
                 r.reverseRow = k2;
             }
@@ -281,12 +299,12 @@ private:
                 const double dm = r.heightDiff - ih + sh;
                 const double rad = D * D - dm * dm;
                 if (rad <= 0.0) {
-                    raise(1106, i);
+                    raise(msg::ElevationAngleNotTransferable, i);
                     r.coordinatePathMessage = true;
                 } else {
                     const double c = std::cos(std::sqrt(rad) * 10000.0 / twoR_) * dm / D;
                     if (std::abs(c) > 1.0) {
-                        raise(1106, i);
+                        raise(msg::ElevationAngleNotTransferable, i);
                         r.coordinatePathMessage = true;
                     } else {
                         beta = std::asin(c);
@@ -308,7 +326,8 @@ private:
                 const double diff = p_.x[stt] - p_.x[ss];
                 p = (sum * sum / 8.0 + diff * diff / 24.0) * invR2_;
             } else {
-                const LineReduction line = reduceGridLine(p_.x[ss], p_.y[ss], p_.x[stt], p_.y[stt], 0.0, cp_.CoordSystem);
+                const LineReduction line = reduceGridLine(onEllipsoid(s), onEllipsoid(t), p_.x[ss], p_.y[ss],
+                                                          p_.x[stt], p_.y[stt], 0.0);
                 raiseLineReductionMessages(line);
                 p = line.scale;
             }
@@ -326,6 +345,20 @@ private:
             r.ed1mm = radicand > 0.0 ? 1000.0 * (std::sqrt(radicand) - std::abs(deltaM)) : 0.0;
         }
         return r;
+    }
+
+    // Point r converted to the ellipsoid, once per call.
+    const GridPointOnEllipsoid& onEllipsoid(int r) {
+        const auto sr = static_cast<std::size_t>(r);
+        if (converted_.size() <= sr) {
+            converted_.resize(std::max<std::size_t>(sr + 1, static_cast<std::size_t>(p_.capacity()) + 1));
+            ends_.resize(converted_.size());
+        }
+        if (!converted_[sr]) {
+            ends_[sr] = convertGridPoint(p_.x[sr], p_.y[sr], cp_.CoordSystem);
+            converted_[sr] = 1;
+        }
+        return ends_[sr];
     }
 
     void stationHeader(int j, int s) {
@@ -435,6 +468,9 @@ private:
     float refraction_ = 0.87f;
     int linesPerPage_ = 62;
     int unit_ = 0;
+
+    std::vector<GridPointOnEllipsoid> ends_;
+    std::vector<unsigned char> converted_;
 
     std::string heading_, second_;
     std::string horizontalTag_, fixedTag_;

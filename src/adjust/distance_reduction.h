@@ -51,20 +51,22 @@ public:
     int first(int s, int t) const;
 
 private:
-    struct HeightKey {
+    // A usable row, sorted by line, then heights, then row.
+    struct Entry {
         std::uint64_t pair;
         std::uint32_t ih, sh;
-        bool operator==(const HeightKey&) const = default;
+        int row;
     };
-    struct HeightKeyHash {
-        std::size_t operator()(const HeightKey& k) const noexcept;
+    // The entries of one line, and its lowest and highest row.
+    struct Line {
+        std::size_t begin, end;
+        int lowest, highest;
     };
     static std::uint64_t pairKey(int s, int t);
     static std::uint32_t heightBits(float h);
 
-    // Rows in ascending order.
-    std::unordered_map<std::uint64_t, std::vector<int>> byPair_;
-    std::unordered_map<HeightKey, std::vector<int>, HeightKeyHash> byHeights_;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::uint64_t, Line> lines_;
 };
 
 }  // namespace zelo

@@ -24,11 +24,24 @@ struct AltimetricListingInputs {
     int startIndex;
     const ReaderTables& job;
     const AdjustmentTables& adjustment;
+    // -1 when the preparation found nothing to adjust (the height
+    // adjustment did not run), else 0.
+    int skipFlag = 0;
 };
 
 // The listing step RUNALTI calls once per job, after the height adjustment
 // or in its place when there is nothing to adjust.
 using AltimetricListingStep = std::function<void(const AltimetricListingInputs&)>;
+
+// Unit of the census file "UNBH.txt".
+inline constexpr int kHeightCensusUnit = 55;
+
+// Writes the census of the altimetric unknowns "UNBH.txt" in the working
+// directory (created or replaced) and closes it: list B, the connection
+// points whose heights enter as observations, the session parameters, the
+// totals and the dimension testDimension the adjustment uses. False when
+// the file cannot be created.
+bool WRUNBH(const PointTable& points, const PointLists& lists, int testDimension);
 
 // RUNALTI (run the altimetric part): prepares and adjusts the heights of
 // the job and calls listingStep for the altimetric observation listing.

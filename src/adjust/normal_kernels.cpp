@@ -1,28 +1,41 @@
 #include "adjust/normal_kernels.h"
 
 #include <algorithm>
-#include <charconv>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <string_view>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "adjust/normal_matrix.h"
+#include "common/console.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
-#include "common/console.h"
 #include "common/text_messages.h"
 #include "runtime/format.h"
-#include "runtime/text.h"
 
 // Every product and difference is rounded on its own: a fused multiply-add
 // would give other single-precision results than the sweep's arithmetic.
+// The build compiles this file with -ffp-contract=off for g++; clang is
+// told here as well.
 #if defined(__clang__)
 #pragma clang fp contract(off)
 #endif
+
+// The 8-lane vector helpers are internal and always inlined: no call passes
+// a vector across a function boundary, so the calling convention that g++
+// warns about for builds without AVX does not arise.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#define ZELO_ALWAYS_INLINE inline __attribute__((always_inline))
 
 namespace zelo {
 namespace {
@@ -55,53 +68,68 @@ constexpr int MessageTextStep = 306;
 // Each element's new value depends only on its own old value and on the
 // pivot's column. So the sweep runs the pivot search, the pivot column, the
 // acceptance test and the diagonal at each step, and keeps the pivot columns
-// of up to 16 steps (32 for systems beyond 4096 unknowns, whose matrix no
-// longer fits in the cache); then it applies those steps to every other
-// element in one pass, step after step for each element in the order of the
-// steps, with exactly the operations listed above. The element values come
-// out the same as from applying each step at once, and the matrix is read
-// and written once per 16 or 32 steps instead of once per step.
+// of up to 64 steps (fewer for small systems); then it applies those steps
+// to every other element in one pass, step after step for each element in
+// the order of the steps, with exactly the operations listed above. The
+// element values come out the same as from applying each step at once, and
+// the matrix is read and written once per pass instead of once per step.
+//
+// In a pass every column is independent of the others: its new values
+// depend on its own old ones and on the pivot columns only. The columns are
+// dealt out to the threads in pieces; every element is computed by one
+// thread with the same operations in the same order, so the result does not
+// depend on the number of threads. The pivot column of a step is likewise
+// split by rows.
 //
 // Zero multipliers are skipped: a column whose pivot-column element is zero
 // is not visited by that step, and an element whose row's pivot-column
 // element is zero keeps its value. The fast path over the ordinary columns
-// leaves out that test for the rows: c - 0*f is c again, except for a
-// negative zero c (it may turn into +0) and for a multiplier f that is not
-// finite. Negative zeros are rare (given in the matrix, or a pivot-column
-// element that underflows when it is divided by the pivot): their places
-// are kept in a list and put right after the fast path. A multiplier that is
-// not finite, or a matrix with many negative zeros, sends the rest of the
-// sweep through the exact path, which keeps the test.
+// leaves out both tests inside a tile of four columns: c - a*0 and c - 0*f
+// are c again, except for a negative zero c (it may turn into +0) and for a
+// factor that is not finite. Negative zeros are rare (given in the matrix,
+// or a pivot-column element that underflows when it is divided by the
+// pivot): their places are kept in a list and put right after the fast
+// path. A multiplier that is not finite, or a matrix with many negative
+// zeros, sends the rest of the sweep through the exact path, which keeps
+// the tests.
 
-constexpr int PendingSteps = 32;           // room for the steps of one pass
-constexpr int64_t LargeSystem = 4096;      // unknowns beyond which a pass takes 32 steps
+constexpr int MaxPendingSteps = 64;        // room for the steps of one pass
 constexpr std::size_t NegativeZeroListLimit = 4096;
-constexpr int Lanes = 4;
-constexpr int64_t GroupStride = PendingSteps * Lanes;  // floats per group of 4 rows in the pivot columns
-constexpr int64_t PanelFloats = 8192;  // a panel's share of the pivot columns: 32 KB
+constexpr int Lanes = 8;                   // rows of a group in the pivot columns
+constexpr int64_t GroupStride = MaxPendingSteps * Lanes;  // floats per group of rows in the pivot columns
+constexpr int TileColumns = 4;             // ordinary columns reduced together
+constexpr int64_t ChunkColumns = 64;       // ordinary columns of one piece of work
+constexpr int64_t PanelFloats = 16384;     // a panel's share of the pivot columns: 64 KB
 
-typedef float Vec4 __attribute__((vector_size(16)));
-typedef std::int32_t Mask4 __attribute__((vector_size(16)));
+typedef float Vec __attribute__((vector_size(32)));
+typedef std::int32_t Mask __attribute__((vector_size(32)));
 
-inline Vec4 load4(const float* p) {
-    Vec4 v;
+ZELO_ALWAYS_INLINE Vec load(const float* p) {
+    Vec v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void store4(float* p, Vec4 v) { std::memcpy(p, &v, sizeof v); }
-inline Vec4 splat4(float x) { return Vec4{x, x, x, x}; }
+ZELO_ALWAYS_INLINE void store(float* p, Vec v) { std::memcpy(p, &v, sizeof v); }
+// Every lane x, bit for bit (0 + x would turn -0 into +0).
+ZELO_ALWAYS_INLINE Vec splat(float x) { return Vec{x, x, x, x, x, x, x, x}; }
 
-// c - a*f for four elements; under Exact an element whose a is zero keeps
+// c - a*f for eight elements; under Exact an element whose a is zero keeps
 // its value bit for bit.
 template <bool Exact>
-inline Vec4 reduce4(Vec4 c, Vec4 a, Vec4 f) {
-    const Vec4 t = c - a * f;
+ZELO_ALWAYS_INLINE Vec reduceVec(Vec c, Vec a, Vec f) {
+    const Vec t = c - a * f;
     if constexpr (Exact) {
-        const Mask4 keep = (a == Vec4{0.0f, 0.0f, 0.0f, 0.0f});
-        return (Vec4)(((Mask4)c & keep) | ((Mask4)t & ~keep));
+        const Mask keep = (a == Vec{});
+        return (Vec)(((Mask)c & keep) | ((Mask)t & ~keep));
     } else {
         return t;
     }
+}
+
+bool isNegativeZero(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits == 0x80000000u;
 }
 
 // Work area of the sweep, kept between calls so that a sweep allocates
@@ -110,8 +138,8 @@ struct SweepWork {
     int64_t last = 0;  // bordered index of the last unknown: u+1
 
     // Pivot columns of the pending steps: bordered row i of step s at
-    // ((i-1)/4 * PendingSteps + s) * 4 + (i-1)%4, so that four rows of all
-    // pending steps lie side by side.
+    // ((i-1)/8 * MaxPendingSteps + s) * 8 + (i-1)%8, so that eight rows of
+    // all pending steps lie side by side.
     std::vector<float> columns;
     std::vector<float> diagonal;  // current diagonal, bordered index 1..u+1
 
@@ -123,25 +151,52 @@ struct SweepWork {
     std::vector<float> factor;
     std::vector<std::int32_t> offset;
 
+    // The ordinary columns of a pass in increasing order, taken four by
+    // four into tiles: the steps active in any of the four, with the four
+    // multipliers of each (0 where the column's element is zero).
+    std::vector<int64_t> ordinary;
+    int64_t ordinaryCount = 0;
+    std::vector<int> tileCount;
+    std::vector<float> tileFactor;
+    std::vector<std::int32_t> tileOffset;
+    std::vector<int64_t> specialColumns;
+
+    // Per group of eight rows, the pending steps whose pivot lies in it
+    // (events eventFirst.. in the order of the steps); per row the step of
+    // which it is the pivot, -1 for the others.
+    std::vector<unsigned char> eventFirst;
+    std::vector<unsigned char> eventCount;
+    std::vector<int> pivotStepOfRow;
+    int eventStep[MaxPendingSteps] = {};
+    alignas(32) float eventDivisor[MaxPendingSteps][Lanes] = {};
+    alignas(32) std::int32_t eventKeep[MaxPendingSteps][Lanes] = {};
+    // Values before the pass of the elements in pivot rows of ordinary
+    // columns that are or turn into negative zeros during the pass.
+    std::vector<float> pivotRowValues;
+
     // Places (r, c), r < c, of off-diagonal elements that hold a negative
-    // zero; exact: the test for zero rows is kept in the fast path.
+    // zero; exact: the tests for zeros are kept in the fast path.
     std::vector<std::pair<int64_t, int64_t>> negativeZeros;
     bool exact = false;
 
     int stepsPerPass = 16;
-    int64_t panelRows = 512;  // rows of a panel, a multiple of 16
-    int count = 0;            // pending steps
-    int64_t pivot[PendingSteps] = {};
-    float divisor[PendingSteps] = {};
-    bool accepted[PendingSteps] = {};
-    int64_t sortedPivot[PendingSteps] = {};
-    int sortedStep[PendingSteps] = {};
+    int64_t panelRows = 1024;  // rows of a panel, a multiple of 16
+    int count = 0;             // pending steps
+    int64_t pivot[MaxPendingSteps] = {};
+    float divisor[MaxPendingSteps] = {};
+    bool accepted[MaxPendingSteps] = {};
+
+    // Pieces of work of the pass under way: first the special columns, then
+    // the chunks of ordinary columns, the longest first.
+    std::atomic<int64_t> nextTask{0};
+    int64_t taskCount = 0;
+    int64_t chunkCount = 0;
 
     float& column(int s, int64_t i) {
-        return columns[static_cast<std::size_t>(((i - 1) / Lanes * PendingSteps + s) * Lanes + (i - 1) % Lanes)];
+        return columns[static_cast<std::size_t>(((i - 1) / Lanes * MaxPendingSteps + s) * Lanes + (i - 1) % Lanes)];
     }
     float column(int s, int64_t i) const {
-        return columns[static_cast<std::size_t>(((i - 1) / Lanes * PendingSteps + s) * Lanes + (i - 1) % Lanes)];
+        return columns[static_cast<std::size_t>(((i - 1) / Lanes * MaxPendingSteps + s) * Lanes + (i - 1) % Lanes)];
     }
 
     void prepare(int64_t order) {
@@ -153,14 +208,28 @@ struct SweepWork {
         atLeast(diagonal, order + 1);
         atLeast(special, order + 1);
         atLeast(activeCount, order + 1);
-        atLeast(factor, (order + 1) * PendingSteps);
-        atLeast(offset, (order + 1) * PendingSteps);
+        atLeast(factor, (order + 1) * MaxPendingSteps);
+        atLeast(offset, (order + 1) * MaxPendingSteps);
+        atLeast(ordinary, order + 1);
+        const int64_t tiles = order / TileColumns + 1;
+        atLeast(tileCount, tiles);
+        atLeast(tileFactor, tiles * MaxPendingSteps * TileColumns);
+        atLeast(tileOffset, tiles * MaxPendingSteps);
+        atLeast(specialColumns, MaxPendingSteps + 1);
+        atLeast(eventFirst, order / Lanes + 2);
+        atLeast(eventCount, order / Lanes + 2);
+        atLeast(pivotStepOfRow, order + 1);
+        atLeast(pivotRowValues, static_cast<int64_t>(NegativeZeroListLimit));
         std::fill(special.begin(), special.begin() + order + 1, static_cast<unsigned char>(0));
+        std::fill(eventCount.begin(), eventCount.begin() + order / Lanes + 2, static_cast<unsigned char>(0));
+        std::fill(eventFirst.begin(), eventFirst.begin() + order / Lanes + 2, static_cast<unsigned char>(0));
+        std::fill(pivotStepOfRow.begin(), pivotStepOfRow.begin() + order + 1, -1);
         negativeZeros.clear();
         negativeZeros.reserve(NegativeZeroListLimit);
         exact = false;
-        stepsPerPass = order - 1 > LargeSystem ? 32 : 16;
-        panelRows = PanelFloats / stepsPerPass;
+        const int64_t u = order - 1;
+        stepsPerPass = u <= 256 ? 16 : u <= 1024 ? 32 : MaxPendingSteps;
+        panelRows = std::max<int64_t>(16, PanelFloats / stepsPerPass / 16 * 16);
         count = 0;
     }
 };
@@ -170,6 +239,114 @@ SweepWork& sweepWork() {
     return work;
 }
 
+// ---------------------------------------------------------------------------
+// Threads of the sweep: started when a sweep first asks for them, kept for
+// the rest of the run. The calling thread takes part as participant 0.
+
+class SweepThreads {
+public:
+    using Job = void (*)(void* context, int participant);
+
+    ~SweepThreads() {
+        stopping.store(true, std::memory_order_relaxed);
+        signal.fetch_add(1u << ParticipantBits, std::memory_order_release);
+        signal.notify_all();
+        for (std::thread& t : workers) t.join();
+    }
+
+    // Runs job(context, k) for k = 0..participants-1, k = 0 on this thread,
+    // and returns when all have finished.
+    void run(int participants, Job job, void* context) {
+        if (participants <= 1) {
+            job(context, 0);
+            return;
+        }
+        while (static_cast<int>(workers.size()) < participants - 1) {
+            const int index = static_cast<int>(workers.size()) + 1;
+            const std::uint32_t seen = signal.load(std::memory_order_relaxed) & RunMask;
+            workers.emplace_back([this, index, seen] { serve(index, seen); });
+        }
+        currentJob = job;
+        currentContext = context;
+        remaining.store(participants - 1, std::memory_order_relaxed);
+        const std::uint32_t word = signal.load(std::memory_order_relaxed);
+        signal.store(((word >> ParticipantBits) + 1) << ParticipantBits | static_cast<std::uint32_t>(participants),
+                     std::memory_order_release);
+        signal.notify_all();
+        job(context, 0);
+        for (int spin = 0;; ++spin) {
+            const int left = remaining.load(std::memory_order_acquire);
+            if (left == 0) break;
+            if (spin < SpinLimit)
+                pause();
+            else
+                remaining.wait(left, std::memory_order_acquire);
+        }
+    }
+
+    static constexpr int MaxParticipants = 1023;
+
+private:
+    static constexpr int ParticipantBits = 10;
+    static constexpr std::uint32_t RunMask = ~((1u << ParticipantBits) - 1);
+    static constexpr int SpinLimit = 20000;
+
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+    // A worker serves the runs after `seen`, the run number when it started.
+    void serve(int index, std::uint32_t seen) {
+        for (;;) {
+            std::uint32_t word;
+            for (int spin = 0;; ++spin) {
+                word = signal.load(std::memory_order_acquire);
+                if ((word & RunMask) != seen) break;
+                if (spin < SpinLimit)
+                    pause();
+                else
+                    signal.wait(word, std::memory_order_acquire);
+            }
+            seen = word & RunMask;
+            if (stopping.load(std::memory_order_relaxed)) return;
+            if (index < static_cast<int>(word & ((1u << ParticipantBits) - 1))) {
+                currentJob(currentContext, index);
+                if (remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) remaining.notify_one();
+            }
+        }
+    }
+
+    std::vector<std::thread> workers;
+    std::atomic<std::uint32_t> signal{0};  // run number << 10 | participants
+    std::atomic<int> remaining{0};
+    std::atomic<bool> stopping{false};
+    Job currentJob = nullptr;
+    void* currentContext = nullptr;
+};
+
+SweepThreads& sweepThreads() {
+    static SweepThreads threads;
+    return threads;
+}
+
+// The limit that ZELO_THREADS sets, 0 where it sets none.
+int threadLimitFromEnvironment() {
+    const char* text = std::getenv("ZELO_THREADS");
+    if (text == nullptr) return 0;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || n < 1) return 0;
+    return static_cast<int>(std::min<long>(n, SweepThreads::MaxParticipants));
+}
+
+// ---------------------------------------------------------------------------
+// The arithmetic of a pass. Everything below is inlined into two entry
+// points per kind of work, one compiled for the baseline instruction set and
+// one for AVX2, so that the 8-lane vectors run as single instructions where
+// the processor has them.
+
 // A reduction by step t of element (x, y), x < y, whose pivot-column
 // factors a_t(x) and a_t(y) are both non-zero takes its multiplier from the
 // element that stands later once the pivot is exchanged with the last
@@ -178,130 +355,160 @@ SweepWork& sweepWork() {
 // reduction of the element of row i has one of two forms:
 //   Factor: c -= a_t(i) * F,          F = a_t(other) / d_t
 //   Row:    c -= G * (a_t(i) / d_t),  G = a_t(other)
-enum class Form { Factor, Row };
 
-// Reduces rows lo..hi but `skip` of a vector by one step; a row whose factor
-// a_t(i) is zero keeps its value. Rows 4g+1..4g+4 of the vector lie at
-// v + g*vStride, those of the step's pivot column at a + g*GroupStride.
-template <Form form>
-void reduceRange(float* v, int64_t vStride, const float* a, int64_t lo, int64_t hi, int64_t skip, float k, float d) {
-    auto reduceOne = [&](int64_t i) {
-        if (i == skip) return;
-        const int64_t g = (i - 1) / Lanes, lane = (i - 1) % Lanes;
-        const float ai = a[g * GroupStride + lane];
-        if (ai == 0.0f) return;
-        float& c = v[g * vStride + lane];
-        if constexpr (form == Form::Factor)
-            c -= ai * k;
-        else
-            c -= k * (ai / d);
-    };
-    int64_t i = lo;
-    for (; i <= hi && (i - 1) % Lanes != 0; ++i) reduceOne(i);
-    const Vec4 kv = splat4(k), dv = splat4(d);
-    const Vec4 zero{0.0f, 0.0f, 0.0f, 0.0f};
-    for (; i + Lanes - 1 <= hi; i += Lanes) {
-        const int64_t g = (i - 1) / Lanes;
-        float* vg = v + g * vStride;
-        const Vec4 c = load4(vg);
-        const Vec4 ag = load4(a + g * GroupStride);
-        Vec4 t;
-        if constexpr (form == Form::Factor)
-            t = c - ag * kv;
-        else
-            t = c - kv * (ag / dv);
-        Mask4 keep = (ag == zero);
-        if (skip >= i && skip < i + Lanes) {
-            const std::int32_t r = static_cast<std::int32_t>(i);
-            const Mask4 rows{r, r + 1, r + 2, r + 3};
-            keep |= (rows == static_cast<std::int32_t>(skip));
-        }
-        store4(vg, (Vec4)(((Mask4)c & keep) | ((Mask4)t & ~keep)));
-    }
-    for (; i <= hi; ++i) reduceOne(i);
-}
-
-// Column of pivot p (bordered index) as the pending steps 0..s-1 leave it,
-// into the pivot columns as step s.
-void gatherPivotColumn(SweepWork& w, const float* m, int64_t p, int s) {
+// Rows r0..r1 (r0 = 8k+1) of the column of pivot p (bordered index) as the
+// pending steps 0..s-1 leave them, into the pivot columns as step s. Eight
+// rows at a time take the steps one after the other; for a row i the step
+// t reduces it by a_t(i) * (a_t(p) / d_t) (Factor form: i stands before p,
+// or is the last row while the step's pivot stood before p; for p the last
+// unknown itself, i stands before the step's pivot) or by a_t(p) *
+// (a_t(i) / d_t) (Row form: the other rows after p), and divides the row of
+// the step's own pivot by d_t. Rows whose a_t(i) is zero keep their value,
+// and p's own row stays zero.
+ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1) {
     const int64_t last = w.last;
     // The stored values: the column of p, then the row of p across the
     // later columns.
     const float* columnP = m + p * (p - 1) / 2;
-    for (int64_t i = 1; i < p; ++i) w.column(s, i) = columnP[i - 1];
-    w.column(s, p) = 0.0f;
-    for (int64_t i = p + 1; i <= last; ++i) w.column(s, i) = m[i * (i - 1) / 2 + p - 1];
+    for (int64_t i = r0, e = std::min(p - 1, r1); i <= e; ++i) w.column(s, i) = columnP[i - 1];
+    if (p >= r0 && p <= r1) w.column(s, p) = 0.0f;
+    for (int64_t i = std::max(p + 1, r0); i <= r1; ++i) {
+        __builtin_prefetch(m + (i + 16) * (i + 15) / 2 + p - 1);
+        w.column(s, i) = m[i * (i - 1) / 2 + p - 1];
+    }
+    if (s == 0) return;
 
-    // The pending steps, one after the other.
-    float* v = w.columns.data() + s * Lanes;
+    // Per pending step: a_t(p), its quotient by d_t.
+    float g[MaxPendingSteps], f[MaxPendingSteps];
     for (int t = 0; t < s; ++t) {
-        const int64_t pt = w.pivot[t];
-        if (!w.accepted[t]) {
-            w.column(s, pt) = 0.0f;
-            continue;
-        }
-        const float dt = w.divisor[t];
-        const float g = w.column(t, p);
-        if (g != 0.0f) {
-            const float f = g / dt;
-            const float* at = w.columns.data() + t * Lanes;
-            // Elements (i, p), i < p.
-            if (p != last) {
-                reduceRange<Form::Factor>(v, GroupStride, at, 1, p - 1, pt, f, dt);
-            } else {
-                reduceRange<Form::Factor>(v, GroupStride, at, 1, pt - 1, pt, f, dt);
-                reduceRange<Form::Row>(v, GroupStride, at, pt + 1, p - 1, pt, g, dt);
+        g[t] = w.column(t, p);
+        f[t] = w.accepted[t] ? g[t] / w.divisor[t] : 0.0f;
+    }
+    const std::int32_t pRow = static_cast<std::int32_t>(p), lastRow = static_cast<std::int32_t>(last);
+    const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
+    const Mask ones = lane >= 0;  // every lane set
+    for (int64_t first = r0; first <= r1; first += Lanes) {
+        const int64_t group = (first - 1) / Lanes;
+        float* v = w.columns.data() + (group * MaxPendingSteps + s) * Lanes;
+        const float* a = w.columns.data() + group * MaxPendingSteps * Lanes;
+        const Mask rows = lane + static_cast<std::int32_t>(first);
+        const Mask inside = rows <= static_cast<std::int32_t>(r1);
+        Vec c = load(v);
+        const int64_t end = first + Lanes - 1;
+        // Groups that hold neither p nor the last row take one form per step.
+        const bool plainGroup = !(p >= first && p <= end) && !(last >= first && last <= end);
+        for (int t = 0; t < s; ++t) {
+            const int64_t pt = w.pivot[t];
+            const bool holdsPivot = pt >= first && pt <= end;
+            const Mask pivotLane = rows == static_cast<std::int32_t>(pt);
+            if (!w.accepted[t]) {
+                if (holdsPivot) c = (Vec)((Mask)c & ~pivotLane);
+                continue;
             }
-            // Elements (p, i), i > p.
-            if (p < last) {
-                reduceRange<Form::Row>(v, GroupStride, at, p + 1, pt > p ? last : last - 1, pt, g, dt);
-                if (pt < p) {
-                    const float al = w.column(t, last);
-                    if (al != 0.0f) w.column(s, last) -= al * f;
+            const Vec dt = splat(w.divisor[t]);
+            if (g[t] != 0.0f) {
+                const Vec at = load(a + t * Lanes);
+                if (plainGroup && !holdsPivot) {
+                    const bool rowForm = p != last ? first > p : first > pt;
+                    const Vec reduced = rowForm ? c - splat(g[t]) * (at / dt) : c - at * splat(f[t]);
+                    const Mask keep = at == Vec{};
+                    c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
+                    continue;
                 }
+                Mask rowForm;
+                if (p != last)
+                    rowForm = ((rows > pRow) & (rows < lastRow)) | ((rows == lastRow) & (pt > pRow ? ones : ~ones));
+                else
+                    rowForm = rows > static_cast<std::int32_t>(pt);
+                const Vec byFactor = c - at * splat(f[t]);
+                const Vec byRow = c - splat(g[t]) * (at / dt);
+                const Mask keep = (at == Vec{}) | pivotLane | (rows == pRow);
+                const Vec reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
+                c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
+            }
+            if (holdsPivot) {
+                const Vec scaled = c / dt;
+                c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
             }
         }
-        w.column(s, pt) = w.column(s, pt) / dt;
+        // Rows after r1 in the last group belong to no row of the matrix or
+        // to another part: keep what is stored there.
+        const Vec old = load(v);
+        store(v, (Vec)(((Mask)c & inside) | ((Mask)old & ~inside)));
     }
 }
 
 // Applies the pending steps to the off-diagonal elements of column j (rows
-// 1..j-1), a pivot's column or the last one, step after step.
-void reduceSpecialColumn(const SweepWork& w, float* col, int64_t j) {
+// 1..j-1), a pivot's column or the last one, eight rows at a time, step
+// after step: the pivot's own step divides the column by the pivot (or
+// clears it when the pivot was rejected); any other step reduces the rows
+// whose pivot-column element is not zero (Factor form; in the last column
+// Row form for the rows after the step's pivot) and divides the row of its
+// pivot (or clears it).
+ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int64_t j) {
+    float fs[MaxPendingSteps];
     for (int s = 0; s < w.count; ++s) {
-        const int64_t ps = w.pivot[s];
-        const float ds = w.divisor[s];
-        if (j == ps) {
-            if (w.accepted[s])
-                for (int64_t i = 0; i < j - 1; ++i) col[i] = col[i] / ds;
-            else
-                std::fill(col, col + j - 1, 0.0f);
-            continue;
-        }
-        if (!w.accepted[s]) {
-            if (ps < j) col[ps - 1] = 0.0f;
-            continue;
-        }
         const float aj = w.column(s, j);
-        if (aj != 0.0f) {
-            const float* as = w.columns.data() + s * Lanes;
-            const float f = aj / ds;
-            if (j != w.last) {
-                reduceRange<Form::Factor>(col, Lanes, as, 1, j - 1, ps, f, ds);
-            } else {
-                reduceRange<Form::Factor>(col, Lanes, as, 1, std::min(ps, j) - 1, ps, f, ds);
-                reduceRange<Form::Row>(col, Lanes, as, ps + 1, j - 1, ps, aj, ds);
-            }
+        fs[s] = w.accepted[s] && j != w.pivot[s] ? aj / w.divisor[s] : 0.0f;
+    }
+    const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
+    const bool lastColumn = j == w.last;
+    for (int64_t first = 1; first < j; first += Lanes) {
+        const int64_t group = (first - 1) / Lanes;
+        const float* a = w.columns.data() + group * MaxPendingSteps * Lanes;
+        const Mask rows = lane + static_cast<std::int32_t>(first);
+        float* v = col + first - 1;
+        Vec c;
+        if (first + Lanes - 1 < j) {
+            c = load(v);
+        } else {
+            float part[Lanes] = {};
+            std::memcpy(part, v, static_cast<std::size_t>(j - first) * sizeof(float));
+            c = load(part);
         }
-        if (ps < j) col[ps - 1] = col[ps - 1] / ds;
+        for (int s = 0; s < w.count; ++s) {
+            const int64_t ps = w.pivot[s];
+            const Vec ds = splat(w.divisor[s]);
+            if (j == ps) {
+                c = w.accepted[s] ? c / ds : Vec{};
+                continue;
+            }
+            const Mask pivotLane = rows == static_cast<std::int32_t>(ps);
+            if (!w.accepted[s]) {
+                c = (Vec)((Mask)c & ~pivotLane);
+                continue;
+            }
+            const float aj = w.column(s, j);
+            if (aj != 0.0f) {
+                const Vec as = load(a + s * Lanes);
+                const Vec byFactor = c - as * splat(fs[s]);
+                const Mask keep = (as == Vec{}) | pivotLane;
+                Vec reduced = byFactor;
+                if (lastColumn) {
+                    const Vec byRow = c - splat(aj) * (as / ds);
+                    const Mask rowForm = rows > static_cast<std::int32_t>(ps);
+                    reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
+                }
+                c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
+            }
+            const Vec scaled = c / ds;
+            c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
+        }
+        if (first + Lanes - 1 < j) {
+            store(v, c);
+        } else {
+            float part[Lanes];
+            store(part, c);
+            std::memcpy(v, part, static_cast<std::size_t>(j - first) * sizeof(float));
+        }
     }
 }
 
 // Value of element (p, j) of an ordinary column j in the row of the pivot p
 // of step t, after the pending steps, from its value c before them: the
 // active steps of the column reduce it, step t scales it.
-float reducePivotRowElement(const SweepWork& w, float c, int64_t p, int t, const float* f, const std::int32_t* off,
-                            int active) {
+ZELO_ALWAYS_INLINE float reducePivotRowElement(const SweepWork& w, float c, int64_t p, int t, const float* f,
+                                               const std::int32_t* off, int active) {
     bool scaled = false;
     for (int q = 0; q < active; ++q) {
         const int s = off[q] / Lanes;
@@ -328,44 +535,74 @@ float reduceOrdinaryElement(const SweepWork& w, float c, int64_t r, const float*
     return c;
 }
 
-bool isNegativeZero(float x) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits == 0x80000000u;
-}
+// The rows of the pending steps' pivots lie among the ordinary rows of the
+// ordinary columns. Such an element is reduced by the steps before its
+// pivot's step, divided by the pivot at that step (set to zero when the
+// pivot was rejected) and reduced by the later steps; the pivot's own step
+// does not reduce it (its pivot-column element is zero). In the vector loops
+// an event of a group of eight rows does that division in the pivot's lane
+// (a division by 1 leaves the other lanes as they are) between the steps.
+ZELO_ALWAYS_INLINE Vec applyEvent(const SweepWork& w, int e, Vec c);
 
-// Reduces `count` consecutive elements of an ordinary column, starting at a
-// row 4k+1, by the active pending steps; a points at the pivot columns of
-// the group of the first row.
+// Reduces `count` consecutive elements of one ordinary column, starting at
+// the first row of group `group`, by its active pending steps; a points at
+// the pivot columns of that group.
 template <bool Exact>
-void reduceRows(float* c, int64_t count, const float* a, const float* f, const std::int32_t* off, int active) {
+ZELO_ALWAYS_INLINE void reduceRows(const SweepWork& w, float* c, int64_t count, const float* a, const float* f,
+                                   const std::int32_t* off, int active, int64_t group) {
     const int64_t groups = count / Lanes;
     int64_t g = 0;
-    for (; g + 4 <= groups; g += 4) {
+    for (; g + 2 <= groups; g += 2) {
         float* cg = c + g * Lanes;
-        Vec4 c0 = load4(cg), c1 = load4(cg + 4), c2 = load4(cg + 8), c3 = load4(cg + 12);
+        Vec c0 = load(cg), c1 = load(cg + Lanes);
         const float* ag = a + g * GroupStride;
-        for (int q = 0; q < active; ++q) {
-            const Vec4 fq = splat4(f[q]);
-            const float* aq = ag + off[q];
-            c0 = reduce4<Exact>(c0, load4(aq), fq);
-            c1 = reduce4<Exact>(c1, load4(aq + GroupStride), fq);
-            c2 = reduce4<Exact>(c2, load4(aq + 2 * GroupStride), fq);
-            c3 = reduce4<Exact>(c3, load4(aq + 3 * GroupStride), fq);
+        const int64_t g0 = group + g;
+        int e0 = w.eventFirst[static_cast<std::size_t>(g0)], e1 = w.eventFirst[static_cast<std::size_t>(g0 + 1)];
+        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(g0)];
+        const int end1 = e1 + w.eventCount[static_cast<std::size_t>(g0 + 1)];
+        if (e0 == end0 && e1 == end1) {
+            for (int q = 0; q < active; ++q) {
+                const Vec fq = splat(f[q]);
+                const float* aq = ag + off[q];
+                c0 = reduceVec<Exact>(c0, load(aq), fq);
+                c1 = reduceVec<Exact>(c1, load(aq + GroupStride), fq);
+            }
+        } else {
+            for (int q = 0; q < active; ++q) {
+                const int s = off[q] / Lanes;
+                for (; e0 < end0 && w.eventStep[e0] < s; ++e0) c0 = applyEvent(w, e0, c0);
+                for (; e1 < end1 && w.eventStep[e1] < s; ++e1) c1 = applyEvent(w, e1, c1);
+                const Vec fq = splat(f[q]);
+                const float* aq = ag + off[q];
+                c0 = reduceVec<Exact>(c0, load(aq), fq);
+                c1 = reduceVec<Exact>(c1, load(aq + GroupStride), fq);
+            }
+            for (; e0 < end0; ++e0) c0 = applyEvent(w, e0, c0);
+            for (; e1 < end1; ++e1) c1 = applyEvent(w, e1, c1);
         }
-        store4(cg, c0);
-        store4(cg + 4, c1);
-        store4(cg + 8, c2);
-        store4(cg + 12, c3);
+        store(cg, c0);
+        store(cg + Lanes, c1);
     }
     for (; g < groups; ++g) {
         float* cg = c + g * Lanes;
-        Vec4 c0 = load4(cg);
+        Vec c0 = load(cg);
         const float* ag = a + g * GroupStride;
-        for (int q = 0; q < active; ++q) c0 = reduce4<Exact>(c0, load4(ag + off[q]), splat4(f[q]));
-        store4(cg, c0);
+        int e0 = w.eventFirst[static_cast<std::size_t>(group + g)];
+        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(group + g)];
+        for (int q = 0; q < active; ++q) {
+            for (; e0 < end0 && w.eventStep[e0] < off[q] / Lanes; ++e0) c0 = applyEvent(w, e0, c0);
+            c0 = reduceVec<Exact>(c0, load(ag + off[q]), splat(f[q]));
+        }
+        for (; e0 < end0; ++e0) c0 = applyEvent(w, e0, c0);
+        store(cg, c0);
     }
     for (int64_t i = groups * Lanes; i < count; ++i) {
+        const int64_t row = group * Lanes + 1 + i;
+        const int t = w.pivotStepOfRow[static_cast<std::size_t>(row)];
+        if (t >= 0) {
+            c[i] = reducePivotRowElement(w, c[i], row, t, f, off, active);
+            continue;
+        }
         const float* ai = a + (i / Lanes) * GroupStride + i % Lanes;
         float x = c[i];
         for (int q = 0; q < active; ++q) {
@@ -376,27 +613,118 @@ void reduceRows(float* c, int64_t count, const float* a, const float* f, const s
     }
 }
 
-// Applies the pending steps to every off-diagonal element of the matrix.
-void applyPendingSteps(SweepWork& w, float* m) {
-    const int64_t last = w.last;
-    const int n = w.count;
-    if (n == 0) return;
+ZELO_ALWAYS_INLINE Vec applyEvent(const SweepWork& w, int e, Vec c) {
+    if (w.accepted[w.eventStep[e]]) return c / load(w.eventDivisor[e]);
+    Mask keep;
+    std::memcpy(&keep, w.eventKeep[e], sizeof keep);
+    return (Vec)((Mask)c & keep);
+}
 
-    // Columns of the pivots and the last column.
-    for (int s = 0; s < n; ++s) w.special[static_cast<std::size_t>(w.pivot[s])] = 1;
-    w.special[static_cast<std::size_t>(last)] = 1;
-    bool lastIsPivot = false;
-    for (int s = 0; s < n; ++s) {
-        reduceSpecialColumn(w, m + w.pivot[s] * (w.pivot[s] - 1) / 2, w.pivot[s]);
-        lastIsPivot = lastIsPivot || w.pivot[s] == last;
+// Reduces `rows` elements (a multiple of 8, from the first row of group
+// `group`) of four ordinary columns together by the steps of their tile; a
+// column for which a step is not active has the multiplier 0 there.
+ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const (&col)[TileColumns], int64_t rows, const float* a,
+                                   const float* f, const std::int32_t* off, int active, int64_t group) {
+    const int64_t groups = rows / Lanes;
+    int64_t g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        const int64_t at = g * Lanes;
+        Vec c00 = load(col[0] + at), c01 = load(col[0] + at + Lanes);
+        Vec c10 = load(col[1] + at), c11 = load(col[1] + at + Lanes);
+        Vec c20 = load(col[2] + at), c21 = load(col[2] + at + Lanes);
+        Vec c30 = load(col[3] + at), c31 = load(col[3] + at + Lanes);
+        const float* ag = a + g * GroupStride;
+        const int64_t g0 = group + g;
+        int e0 = w.eventFirst[static_cast<std::size_t>(g0)], e1 = w.eventFirst[static_cast<std::size_t>(g0 + 1)];
+        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(g0)];
+        const int end1 = e1 + w.eventCount[static_cast<std::size_t>(g0 + 1)];
+        auto step = [&](int q) {
+            const float* aq = ag + off[q];
+            const Vec a0 = load(aq), a1 = load(aq + GroupStride);
+            const float* fq = f + q * TileColumns;
+            Vec fk = splat(fq[0]);
+            c00 = c00 - a0 * fk;
+            c01 = c01 - a1 * fk;
+            fk = splat(fq[1]);
+            c10 = c10 - a0 * fk;
+            c11 = c11 - a1 * fk;
+            fk = splat(fq[2]);
+            c20 = c20 - a0 * fk;
+            c21 = c21 - a1 * fk;
+            fk = splat(fq[3]);
+            c30 = c30 - a0 * fk;
+            c31 = c31 - a1 * fk;
+        };
+        auto event0 = [&](int e) {
+            c00 = applyEvent(w, e, c00);
+            c10 = applyEvent(w, e, c10);
+            c20 = applyEvent(w, e, c20);
+            c30 = applyEvent(w, e, c30);
+        };
+        auto event1 = [&](int e) {
+            c01 = applyEvent(w, e, c01);
+            c11 = applyEvent(w, e, c11);
+            c21 = applyEvent(w, e, c21);
+            c31 = applyEvent(w, e, c31);
+        };
+        if (e0 == end0 && e1 == end1) {
+            for (int q = 0; q < active; ++q) step(q);
+        } else {
+            for (int q = 0; q < active; ++q) {
+                const int s = off[q] / Lanes;
+                for (; e0 < end0 && w.eventStep[e0] < s; ++e0) event0(e0);
+                for (; e1 < end1 && w.eventStep[e1] < s; ++e1) event1(e1);
+                step(q);
+            }
+            for (; e0 < end0; ++e0) event0(e0);
+            for (; e1 < end1; ++e1) event1(e1);
+        }
+        store(col[0] + at, c00);
+        store(col[0] + at + Lanes, c01);
+        store(col[1] + at, c10);
+        store(col[1] + at + Lanes, c11);
+        store(col[2] + at, c20);
+        store(col[2] + at + Lanes, c21);
+        store(col[3] + at, c30);
+        store(col[3] + at + Lanes, c31);
     }
-    if (!lastIsPivot) reduceSpecialColumn(w, m + last * (last - 1) / 2, last);
+    if (g < groups) {
+        const int64_t at = g * Lanes;
+        Vec c0 = load(col[0] + at), c1 = load(col[1] + at), c2 = load(col[2] + at), c3 = load(col[3] + at);
+        const float* ag = a + g * GroupStride;
+        int e0 = w.eventFirst[static_cast<std::size_t>(group + g)];
+        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(group + g)];
+        auto event0 = [&](int e) {
+            c0 = applyEvent(w, e, c0);
+            c1 = applyEvent(w, e, c1);
+            c2 = applyEvent(w, e, c2);
+            c3 = applyEvent(w, e, c3);
+        };
+        for (int q = 0; q < active; ++q) {
+            for (; e0 < end0 && w.eventStep[e0] < off[q] / Lanes; ++e0) event0(e0);
+            const Vec a0 = load(ag + off[q]);
+            const float* fq = f + q * TileColumns;
+            c0 = c0 - a0 * splat(fq[0]);
+            c1 = c1 - a0 * splat(fq[1]);
+            c2 = c2 - a0 * splat(fq[2]);
+            c3 = c3 - a0 * splat(fq[3]);
+        }
+        for (; e0 < end0; ++e0) event0(e0);
+        store(col[0] + at, c0);
+        store(col[1] + at, c1);
+        store(col[2] + at, c2);
+        store(col[3] + at, c3);
+    }
+}
 
-    // Multipliers of the ordinary columns.
-    for (int64_t j = 2; j < last; ++j) {
-        if (w.special[static_cast<std::size_t>(j)]) continue;
-        float* f = &w.factor[static_cast<std::size_t>(j * PendingSteps)];
-        std::int32_t* off = &w.offset[static_cast<std::size_t>(j * PendingSteps)];
+// Multipliers of the ordinary columns of chunk `chunk`: per column its
+// active steps, per tile of four the steps active in any of them.
+ZELO_ALWAYS_INLINE void chunkMultipliers(SweepWork& w, int64_t first, int64_t end) {
+    const int n = w.count;
+    for (int64_t x = first; x < end; ++x) {
+        const int64_t j = w.ordinary[static_cast<std::size_t>(x)];
+        float* f = &w.factor[static_cast<std::size_t>(j * MaxPendingSteps)];
+        std::int32_t* off = &w.offset[static_cast<std::size_t>(j * MaxPendingSteps)];
         int q = 0;
         for (int s = 0; s < n; ++s) {
             if (!w.accepted[s]) continue;
@@ -408,76 +736,251 @@ void applyPendingSteps(SweepWork& w, float* m) {
         }
         w.activeCount[static_cast<std::size_t>(j)] = static_cast<unsigned char>(q);
     }
-
-    // Pivot rows in increasing order, with their steps.
-    for (int s = 0; s < n; ++s) {
-        w.sortedPivot[s] = w.pivot[s];
-        w.sortedStep[s] = s;
-    }
-    for (int s = 1; s < n; ++s)
-        for (int t = s; t > 0 && w.sortedPivot[t - 1] > w.sortedPivot[t]; --t) {
-            std::swap(w.sortedPivot[t - 1], w.sortedPivot[t]);
-            std::swap(w.sortedStep[t - 1], w.sortedStep[t]);
+    for (int64_t x = first; x + TileColumns <= end; x += TileColumns) {
+        const std::size_t tile = static_cast<std::size_t>(x / TileColumns);
+        float* f = &w.tileFactor[tile * MaxPendingSteps * TileColumns];
+        std::int32_t* off = &w.tileOffset[tile * MaxPendingSteps];
+        int q = 0;
+        for (int s = 0; s < n; ++s) {
+            if (!w.accepted[s]) continue;
+            float a[TileColumns];
+            bool any = false;
+            for (int k = 0; k < TileColumns; ++k) {
+                a[k] = w.column(s, w.ordinary[static_cast<std::size_t>(x + k)]);
+                any = any || a[k] != 0.0f;
+            }
+            if (!any) continue;
+            for (int k = 0; k < TileColumns; ++k) f[q * TileColumns + k] = a[k] != 0.0f ? a[k] / w.divisor[s] : 0.0f;
+            off[q] = s * Lanes;
+            ++q;
         }
+        w.tileCount[tile] = q;
+    }
+}
+
+// Applies the pending steps to the ordinary columns ordinary[first..end).
+ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64_t end) {
+    chunkMultipliers(w, first, end);
+    const int64_t last = w.last;
+    const int64_t lastColumn = w.ordinary[static_cast<std::size_t>(end - 1)];
+
+    // By panels of rows, so that the panel's share of the pivot columns
+    // stays in the cache while the columns pass.
+    for (int64_t r0 = 1; r0 < lastColumn; r0 += w.panelRows) {
+        const int64_t r1 = std::min(r0 + w.panelRows, last);
+        const int64_t group = (r0 - 1) / Lanes;
+        const float* a = w.columns.data() + group * GroupStride;
+        for (int64_t x = first; x < end;) {
+            const bool tiled = !w.exact && x + TileColumns <= end;
+            const int width = tiled ? TileColumns : 1;
+            float* col[TileColumns] = {};
+            int64_t rowsEnd[TileColumns] = {};
+            for (int k = 0; k < width; ++k) {
+                const int64_t j = w.ordinary[static_cast<std::size_t>(x + k)];
+                col[k] = m + j * (j - 1) / 2 + r0 - 1;
+                rowsEnd[k] = std::min(r1, j);
+            }
+            int64_t done = 0;
+            if (tiled) {
+                const std::size_t tile = static_cast<std::size_t>(x / TileColumns);
+                const int active = w.tileCount[tile];
+                const int64_t common = rowsEnd[0] - r0;
+                if (active > 0 && common >= Lanes) {
+                    done = common / Lanes * Lanes;
+                    reduceTile(w, col, done, a, &w.tileFactor[tile * MaxPendingSteps * TileColumns],
+                               &w.tileOffset[tile * MaxPendingSteps], active, group);
+                }
+            }
+            for (int k = 0; k < width; ++k) {
+                const int64_t j = w.ordinary[static_cast<std::size_t>(x + k)];
+                const std::size_t at = static_cast<std::size_t>(j * MaxPendingSteps);
+                const int active = w.activeCount[static_cast<std::size_t>(j)];
+                const int64_t rest = rowsEnd[k] - r0 - done;
+                if (rest <= 0) continue;
+                // A column without active steps still has its pivot rows divided.
+                if (w.exact)
+                    reduceRows<true>(w, col[k] + done, rest, a + done / Lanes * GroupStride, &w.factor[at],
+                                     &w.offset[at], active, group + done / Lanes);
+                else
+                    reduceRows<false>(w, col[k] + done, rest, a + done / Lanes * GroupStride, &w.factor[at],
+                                      &w.offset[at], active, group + done / Lanes);
+            }
+            x += width;
+        }
+    }
+}
+
+// Piece `task` of the pass: a special column, or a chunk of ordinary columns.
+ZELO_ALWAYS_INLINE void runTask(SweepWork& w, float* m, int64_t task) {
+    const int64_t specials = w.taskCount - w.chunkCount;
+    if (task < specials) {
+        const int64_t j = w.specialColumns[static_cast<std::size_t>(task)];
+        reduceSpecialColumn(w, m + j * (j - 1) / 2, j);
+        return;
+    }
+    const int64_t chunk = w.chunkCount - 1 - (task - specials);
+    const int64_t first = chunk * ChunkColumns;
+    const int64_t end = std::min(first + ChunkColumns, w.ordinaryCount);
+    reduceChunk(w, m, first, end);
+}
+
+// The entry points of the kinds of work, for each instruction set.
+struct SweepKernels {
+    void (*task)(SweepWork& w, float* m, int64_t task);
+    void (*gather)(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1);
+};
+
+void taskBaseline(SweepWork& w, float* m, int64_t task) { runTask(w, m, task); }
+void gatherBaseline(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1) {
+    gatherPivotRows(w, m, p, s, r0, r1);
+}
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void taskAvx2(SweepWork& w, float* m, int64_t task) { runTask(w, m, task); }
+__attribute__((target("avx2"))) void gatherAvx2(SweepWork& w, const float* m, int64_t p, int s, int64_t r0,
+                                                int64_t r1) {
+    gatherPivotRows(w, m, p, s, r0, r1);
+}
+#endif
+
+SweepKernels sweepKernels(SweepVectors vectors) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (vectors == SweepVectors::Widest && __builtin_cpu_supports("avx2")) return {taskAvx2, gatherAvx2};
+#else
+    (void)vectors;
+#endif
+    return {taskBaseline, gatherBaseline};
+}
+
+struct PassJob {
+    SweepWork* work;
+    float* matrix;
+    SweepKernels kernels;
+};
+
+void runPassTasks(void* context, int /*participant*/) {
+    PassJob& job = *static_cast<PassJob*>(context);
+    SweepWork& w = *job.work;
+    for (;;) {
+        const int64_t task = w.nextTask.fetch_add(1, std::memory_order_relaxed);
+        if (task >= w.taskCount) return;
+        job.kernels.task(w, job.matrix, task);
+    }
+}
+
+struct GatherJob {
+    SweepWork* work;
+    const float* matrix;
+    SweepKernels kernels;
+    int64_t pivot;
+    int step;
+    int parts;
+};
+
+// Rows of the pivot column split into equal parts of whole groups of eight.
+void runGatherPart(void* context, int participant) {
+    const GatherJob& job = *static_cast<const GatherJob*>(context);
+    SweepWork& w = *job.work;
+    const int64_t groups = (w.last + Lanes - 1) / Lanes;
+    const int64_t g0 = groups * participant / job.parts, g1 = groups * (participant + 1) / job.parts;
+    const int64_t r0 = g0 * Lanes + 1, r1 = std::min(g1 * Lanes, w.last);
+    if (r0 <= r1) job.kernels.gather(w, job.matrix, job.pivot, job.step, r0, r1);
+}
+
+// Column of pivot p (bordered index) as the pending steps leave it, into the
+// pivot columns as step s.
+// The column is split over the threads only for systems of at least
+// `splitFrom` unknowns: a split costs each step a meeting of all threads,
+// which on a busy machine costs more than the split saves.
+void gatherPivotColumn(SweepWork& w, const float* m, int64_t p, int s, const SweepKernels& kernels, int threads,
+                       int splitFrom) {
+    if (threads <= 1 || w.last - 1 < splitFrom) {
+        kernels.gather(w, m, p, s, 1, w.last);
+        return;
+    }
+    GatherJob job{&w, m, kernels, p, s, threads};
+    sweepThreads().run(threads, runGatherPart, &job);
+}
+
+// Applies the pending steps to every off-diagonal element of the matrix.
+void applyPendingSteps(SweepWork& w, float* m, const SweepKernels& kernels, int threads) {
+    const int64_t last = w.last;
+    const int n = w.count;
+    if (n == 0) return;
+
+    // Columns of the pivots and the last column; the ordinary columns.
+    int64_t specials = 0;
+    for (int s = 0; s < n; ++s) {
+        w.special[static_cast<std::size_t>(w.pivot[s])] = 1;
+        w.specialColumns[static_cast<std::size_t>(specials++)] = w.pivot[s];
+    }
+    if (!w.special[static_cast<std::size_t>(last)]) {
+        w.special[static_cast<std::size_t>(last)] = 1;
+        w.specialColumns[static_cast<std::size_t>(specials++)] = last;
+    }
+    w.ordinaryCount = 0;
+    for (int64_t j = 2; j < last; ++j)
+        if (!w.special[static_cast<std::size_t>(j)]) w.ordinary[static_cast<std::size_t>(w.ordinaryCount++)] = j;
+
+    // Events of the pivot rows: by group of eight rows, in the order of the
+    // steps within a group.
+    int order[MaxPendingSteps];
+    for (int s = 0; s < n; ++s) {
+        order[s] = s;
+        w.pivotStepOfRow[static_cast<std::size_t>(w.pivot[s])] = s;
+    }
+    auto groupOf = [&w](int s) { return (w.pivot[s] - 1) / Lanes; };
+    for (int s = 1; s < n; ++s)
+        for (int t = s; t > 0 && groupOf(order[t - 1]) > groupOf(order[t]); --t) std::swap(order[t - 1], order[t]);
+    for (int e = 0; e < n; ++e) {
+        const int s = order[e];
+        const std::size_t g = static_cast<std::size_t>(groupOf(s));
+        if (w.eventCount[g] == 0) w.eventFirst[g] = static_cast<unsigned char>(e);
+        ++w.eventCount[g];
+        w.eventStep[e] = s;
+        const int lane = static_cast<int>((w.pivot[s] - 1) % Lanes);
+        for (int k = 0; k < Lanes; ++k) {
+            w.eventDivisor[e][k] = k == lane ? w.divisor[s] : 1.0f;
+            w.eventKeep[e][k] = k == lane ? 0 : -1;
+        }
+    }
 
     // Negative zeros in ordinary rows of ordinary columns: noted before the
-    // fast path, put right after it.
+    // fast path, put right after it. Elements of pivot rows in ordinary
+    // columns that are negative zeros, or turn into them when their pivot
+    // divides them: their values now, done again after the fast path.
     std::size_t marked = 0;
     for (std::size_t e = 0; e < w.negativeZeros.size(); ++e) {
         const auto [r, c] = w.negativeZeros[e];
-        bool ordinary = !w.special[static_cast<std::size_t>(c)];
-        for (int s = 0; s < n && ordinary; ++s) ordinary = w.pivot[s] != r;
-        if (ordinary && isNegativeZero(m[c * (c - 1) / 2 + r - 1]))
-            std::swap(w.negativeZeros[e], w.negativeZeros[marked++]);
+        if (w.special[static_cast<std::size_t>(c)] || w.pivotStepOfRow[static_cast<std::size_t>(r)] >= 0) continue;
+        if (isNegativeZero(m[c * (c - 1) / 2 + r - 1])) std::swap(w.negativeZeros[e], w.negativeZeros[marked++]);
+    }
+    std::size_t markedPivotRows = marked;
+    for (std::size_t e = marked; e < w.negativeZeros.size(); ++e) {
+        const auto [r, c] = w.negativeZeros[e];
+        if (w.special[static_cast<std::size_t>(c)] || w.pivotStepOfRow[static_cast<std::size_t>(r)] < 0) continue;
+        std::swap(w.negativeZeros[e], w.negativeZeros[markedPivotRows]);
+        w.pivotRowValues[markedPivotRows - marked] = m[c * (c - 1) / 2 + r - 1];
+        ++markedPivotRows;
     }
 
-    // Ordinary columns, by panels of rows, so that the panel's share of the
-    // pivot columns stays in the cache while the columns stream past. The
-    // elements of pivot rows are taken aside and done on their own.
-    for (int64_t r0 = 1; r0 < last; r0 += w.panelRows) {
-        const int64_t r1 = std::min(r0 + w.panelRows, last);
-        const float* a = w.columns.data() + (r0 - 1) / Lanes * GroupStride;
-        int firstRow = 0;
-        while (firstRow < n && w.sortedPivot[firstRow] < r0) ++firstRow;
-        int endRow = firstRow;
-        while (endRow < n && w.sortedPivot[endRow] < r1) ++endRow;
-
-        for (int64_t j = r0 + 1; j < last; ++j) {
-            if (w.special[static_cast<std::size_t>(j)]) continue;
-            const int active = w.activeCount[static_cast<std::size_t>(j)];
-            const int64_t end = std::min(r1, j);
-            float* col = m + j * (j - 1) / 2;
-            // The next column's stretch is fetched while this one is reduced.
-            {
-                const int64_t next = j + 1 < last ? j + 1 : j;
-                const float* stretch = m + next * (next - 1) / 2 + r0 - 1;
-                const int64_t length = std::min(r1, next) - r0;
-                for (int64_t q = 0; q < length; q += 16) __builtin_prefetch(stretch + q, 1);
-            }
-            const std::size_t at = static_cast<std::size_t>(j * PendingSteps);
-            float saved[PendingSteps];
-            int pivotRows = 0;
-            for (int t = firstRow; t < endRow && w.sortedPivot[t] < end; ++t)
-                saved[pivotRows++] = col[w.sortedPivot[t] - 1];
-            if (active > 0) {
-                if (w.exact)
-                    reduceRows<true>(col + r0 - 1, end - r0, a, &w.factor[at], &w.offset[at], active);
-                else
-                    reduceRows<false>(col + r0 - 1, end - r0, a, &w.factor[at], &w.offset[at], active);
-            }
-            for (int t = 0; t < pivotRows; ++t) {
-                const int64_t p = w.sortedPivot[firstRow + t];
-                col[p - 1] = reducePivotRowElement(w, saved[t], p, w.sortedStep[firstRow + t], &w.factor[at],
-                                                   &w.offset[at], active);
-            }
-        }
-    }
+    w.chunkCount = (w.ordinaryCount + ChunkColumns - 1) / ChunkColumns;
+    w.taskCount = specials + w.chunkCount;
+    w.nextTask.store(0, std::memory_order_relaxed);
+    PassJob job{&w, m, kernels};
+    sweepThreads().run(threads, runPassTasks, &job);
 
     for (std::size_t e = 0; e < marked; ++e) {
         const auto [r, c] = w.negativeZeros[e];
-        const std::size_t at = static_cast<std::size_t>(c * PendingSteps);
+        const std::size_t at = static_cast<std::size_t>(c * MaxPendingSteps);
         m[c * (c - 1) / 2 + r - 1] = reduceOrdinaryElement(w, -0.0f, r, &w.factor[at], &w.offset[at],
                                                            w.activeCount[static_cast<std::size_t>(c)]);
+    }
+    for (std::size_t e = marked; e < markedPivotRows; ++e) {
+        const auto [r, c] = w.negativeZeros[e];
+        const std::size_t at = static_cast<std::size_t>(c * MaxPendingSteps);
+        m[c * (c - 1) / 2 + r - 1] =
+            reducePivotRowElement(w, w.pivotRowValues[e - marked], r, w.pivotStepOfRow[static_cast<std::size_t>(r)],
+                                  &w.factor[at], &w.offset[at], w.activeCount[static_cast<std::size_t>(c)]);
     }
     // Keep the places that still hold a negative zero.
     std::erase_if(w.negativeZeros, [m](const auto& place) {
@@ -485,7 +988,11 @@ void applyPendingSteps(SweepWork& w, float* m) {
         return !isNegativeZero(m[c * (c - 1) / 2 + r - 1]);
     });
 
-    for (int s = 0; s < n; ++s) w.special[static_cast<std::size_t>(w.pivot[s])] = 0;
+    for (int s = 0; s < n; ++s) {
+        w.special[static_cast<std::size_t>(w.pivot[s])] = 0;
+        w.pivotStepOfRow[static_cast<std::size_t>(w.pivot[s])] = -1;
+        w.eventCount[static_cast<std::size_t>(groupOf(s))] = 0;
+    }
     w.special[static_cast<std::size_t>(last)] = 0;
     w.count = 0;
 }
@@ -493,55 +1000,78 @@ void applyPendingSteps(SweepWork& w, float* m) {
 // Notes the negative zeros among the off-diagonal elements of the matrix;
 // with too many of them the sweep takes the exact path.
 void findNegativeZeros(SweepWork& w, const float* m) {
-    for (int64_t c = 2; c <= w.last && !w.exact; ++c) {
-        const float* col = m + c * (c - 1) / 2;
-        for (int64_t r = 1; r < c; ++r) {
-            if (!isNegativeZero(col[r - 1])) continue;
-            if (w.negativeZeros.size() == NegativeZeroListLimit) {
-                w.exact = true;
-                break;
-            }
-            w.negativeZeros.emplace_back(r, c);
+    const int64_t size = w.last * (w.last + 1) / 2;
+    int64_t c = 1;  // column of position q+1
+    for (int64_t q = 0; q < size; ++q) {
+        if (!isNegativeZero(m[q])) continue;
+        while (c * (c + 1) / 2 <= q) ++c;
+        const int64_t r = q + 1 - c * (c - 1) / 2;
+        if (r == c) continue;  // a diagonal
+        if (w.negativeZeros.size() == NegativeZeroListLimit) {
+            w.exact = true;
+            return;
         }
+        w.negativeZeros.emplace_back(r, c);
     }
 }
 
-// Shows the step on the screen; with a log file the steps are not shown.
-void showStepProgress(int step) {
-    if (logMode()) return;
-    const std::string text = fmt::writeRecord(fmt::formatCache("(I5)"), std::array<fmt::Value, 1>{step});
-    MSGTXT(MessageTextStep, 1, text);
-}
+// Reports the sweep's steps as the adjustments show them: text 306 with
+// the step's number when there is no log file, message 1102 or 1202 and
+// text 310 for a rejected unknown.
+class ShownSweepReport final : public SweepReport {
+public:
+    explicit ShownSweepReport(int kindFlag) : message((kindFlag & 1) != 0 ? 1102 : 1202) {}
+
+    void stepStarted(int step) override {
+        if (logMode()) return;
+        const std::string text = fmt::writeRecord(fmt::formatCache("(I5)"), std::array<fmt::Value, 1>{step});
+        MSGTXT(MessageTextStep, 1, text);
+    }
+    void unknownRejected(int unknown) override {
+        runState().currentCard = unknown;
+        ERRMSG(message, kind::Number);
+        MSGTXT(MessageTextSweep, 0);
+    }
+
+private:
+    int message;
+};
 
 }  // namespace
 
-void SWEEPNORM(std::span<float> matrix, int u, std::int64_t size, std::span<int> pivotDone,
-               std::span<float> pivotLimit, int kindFlag) {
-    if (u < 1) {
-        MSGTXT(MessageTextSweep, 0);
-        return;
-    }
-    if (size != normalMatrixLength(u) || static_cast<int64_t>(matrix.size()) < size ||
-        static_cast<int64_t>(pivotDone.size()) <= u || static_cast<int64_t>(pivotLimit.size()) <= u)
-        throw std::invalid_argument("SWEEPNORM: matrix or work columns too small for the unknowns");
+int sweepThreadCount(const SweepSettings& settings, int u) {
+    if (u < sweepParallelUnknowns) return 1;
+    int threads = settings.threads;
+    if (threads <= 0) threads = threadLimitFromEnvironment();
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(threads, 1, SweepThreads::MaxParticipants);
+}
+
+void sweepNormalEquations(std::span<float> matrix, int u, std::span<int> pivotDone, std::span<float> pivotLimit,
+                          SweepReport& report, const SweepSettings& settings) {
+    if (u < 1) return;
+    if (static_cast<int64_t>(matrix.size()) < normalMatrixLength(u) || static_cast<int64_t>(pivotDone.size()) <= u ||
+        static_cast<int64_t>(pivotLimit.size()) <= u)
+        throw std::invalid_argument("sweep: matrix or work columns too small for the unknowns");
 
     float* m = matrix.data();
     const int64_t last = static_cast<int64_t>(u) + 1;
     SweepWork& w = sweepWork();
     w.prepare(last);
+    const SweepKernels kernels = sweepKernels(settings.vectors);
+    const int threads = sweepThreadCount(settings, u);
 
     for (int64_t i = 1; i <= last; ++i) w.diagonal[static_cast<std::size_t>(i)] = m[i * (i + 1) / 2 - 1];
     for (int k = 1; k <= u; ++k) {
         pivotLimit[static_cast<std::size_t>(k)] = PivotLimitFactor * w.diagonal[static_cast<std::size_t>(k) + 1];
         pivotDone[static_cast<std::size_t>(k)] = 0;
     }
-    MSGTXT(MessageTextSweep, 0);
 
     findNegativeZeros(w, m);
     float* diagonal = w.diagonal.data();
 
     for (int step = 1; step <= u; ++step) {
-        showStepProgress(step);
+        report.stepStarted(step);
 
         int p = 0;
         float best = PivotSearchStart;
@@ -562,7 +1092,7 @@ void SWEEPNORM(std::span<float> matrix, int u, std::int64_t size, std::span<int>
 
         const int64_t pb = static_cast<int64_t>(p) + 1;
         const int s = w.count;
-        gatherPivotColumn(w, m, pb, s);
+        gatherPivotColumn(w, m, pb, s, kernels, threads, settings.splitPivotColumnFrom);
         const float d = diagonal[pb];
         const bool accept = d > pivotLimit[static_cast<std::size_t>(p)] && d > DiagonalFloor;
         if (accept) {
@@ -583,16 +1113,14 @@ void SWEEPNORM(std::span<float> matrix, int u, std::int64_t size, std::span<int>
             }
             diagonal[pb] = -1.0f / d;
         } else {
-            runState().currentCard = p;
-            ERRMSG((kindFlag & 1) != 0 ? 1102 : 1202, 1);
-            MSGTXT(MessageTextSweep, 0);
+            report.unknownRejected(p);
             diagonal[pb] = RejectedDiagonal;
         }
         w.pivot[s] = pb;
         w.divisor[s] = d;
         w.accepted[s] = accept;
         ++w.count;
-        if (w.count == w.stepsPerPass || step == u) applyPendingSteps(w, m);
+        if (w.count == w.stepsPerPass || step == u) applyPendingSteps(w, m, kernels, threads);
     }
 
     // The diagonal back into the matrix, then the unknown block negated:
@@ -602,6 +1130,20 @@ void SWEEPNORM(std::span<float> matrix, int u, std::int64_t size, std::span<int>
         float* col = m + j * (j - 1) / 2;
         for (int64_t i = 1; i < j; ++i) col[i] = -col[i];
     }
+}
+
+void SWEEPNORM(std::span<float> matrix, int u, std::int64_t size, std::span<int> pivotDone,
+               std::span<float> pivotLimit, int kindFlag) {
+    if (u < 1) {
+        MSGTXT(MessageTextSweep, 0);
+        return;
+    }
+    if (size != normalMatrixLength(u) || static_cast<int64_t>(matrix.size()) < size ||
+        static_cast<int64_t>(pivotDone.size()) <= u || static_cast<int64_t>(pivotLimit.size()) <= u)
+        throw std::invalid_argument("SWEEPNORM: matrix or work columns too small for the unknowns");
+    MSGTXT(MessageTextSweep, 0);
+    ShownSweepReport report(kindFlag);
+    sweepNormalEquations(matrix, u, pivotDone, pivotLimit, report);
 }
 
 void PKMATVEC(int obsRow, int eqRow, std::span<const float> matrix, std::span<const float> coefficients,

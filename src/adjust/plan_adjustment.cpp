@@ -79,6 +79,7 @@ constexpr double kRho = 6366197.7;            // 1e-5 gon per radian
 constexpr double kPi = 3.141592653589793;
 constexpr double kGonToRad = kPi / 2e7;       // 1e-5 gon to radians
 constexpr int kMaxSetRows = 500;
+constexpr float kRejectedCofactor = 1e15f;  // cofactor diagonal of a rejected unknown
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
@@ -339,7 +340,7 @@ private:
             rotY = kRho * std::atan(-b1 / (a1 + 1e-29)) + (a1 <= 0.0 ? 2e7 : 0.0);
         } else {
             // Fewer than two pairs, or all on one line: no affine start.
-            raise(1105, 1, s);
+            raise(msg::AffineGroupDegenerate, 1, s);
         }
         const std::array<double, 7> start{0.0, 0.0, 0.0, rotX, echX, rotY, echY};
         for (int kind = 1; kind <= AffineParameterKinds; ++kind) {
@@ -449,13 +450,15 @@ private:
                     res_.m0PlanValid = true;
                     break;
                 }
-                m0Squared = omega / (static_cast<float>(n_ - u_) + 1e-8f);
+                // A rejected unknown keeps its approximate value: it is no
+                // unknown of the redundancy.
+                m0Squared = omega / (static_cast<float>(n_ - u_ + rejected_) + 1e-8f);
             }
             if (omega < 1e-7f * omega0_ || m0Squared <= 0.0f) {
                 res_.m0Plan = 0.0f;
                 res_.m0PlanValid = false;
                 res_.omegaPlan = 0.0f;
-                if (pass_ == cp_.IterLimitPlan) raise(1107, 1, 0);
+                if (pass_ == cp_.IterLimitPlan) raise(msg::VarianceFactorNotDetermined, 1, 0);
             } else {
                 res_.omegaPlan = omega;
                 res_.m0Plan = std::sqrt(m0Squared);
@@ -513,7 +516,7 @@ private:
 
     RobustSystem robustSystem() {
         return RobustSystem{t_.matrix, u_, 2 * nPts_, n_, t_.equations.eqIndex, t_.equations.eqCoefCopy,
-                            obs_.accuracy, cp_.RobustConstPlan, pre_};
+                            obs_.accuracy, cp_.RobustConstPlan, pre_,           rejected_};
     }
 
     // Takes back the reductions that the pass added to the observed values
@@ -553,7 +556,8 @@ private:
         }
         for (int kind = 1; kind <= AffineParameterKinds; ++kind) {
             const int base = numbering_.base(PlanAffineShiftsY + kind - 1);
-            const double factor = (kind == AffineScaleX || kind == AffineScaleY) ? 1.0 : 10.0;
+            // The scale unknowns are in ppm, the values ratios.
+            const double factor = (kind == AffineScaleX || kind == AffineScaleY) ? 1e-6 : 10.0;
             for (int p = 1; p <= c.affineCount[at(kind)]; ++p)
                 par_.affineValue[at(kind)][at(p)] += factor * x[at(base + p)];
         }
@@ -589,7 +593,9 @@ private:
         const float normQ = frobeniusSquares();
         res_.conditionEstimate = static_cast<float>(2.0 * std::sqrt(static_cast<double>(normN) * normQ));
         float largest = 0.0f;
+        rejected_ = 0;
         for (int k = 1; k <= u_; ++k) {
+            if (packedValue(t_.matrix, diagonalPosition(k)) >= kRejectedCofactor) ++rejected_;
             const float x = packedValue(t_.matrix, borderPosition(k));
             t_.unknowns.passSolution[at(k)] = x;
             t_.unknowns.passSolutionCopy[at(k)] = x;
@@ -690,14 +696,14 @@ private:
             } else if (code == "CH") {
                 phi = static_cast<float>(0.81947 + 1.593e-11 * dx - 1.316e-22 * dy * dy);
             } else if (code == "LOC") {
-                raise(443, 1, s);
+                raise(msg::LocalSystemWithoutLaplaceTerm, 1, s);
                 known = false;
             } else {
                 Text<10> system = code;
                 double lat = 0.0, lon = 0.0, gamma = 0.0, a = 0.0, e2 = 0.0;
                 if (CNVGRDGEO(system, pts_.x[at(station)] * 1e-4, pts_.y[at(station)] * 1e-4, lat, lon, gamma, a, e2) !=
                     GridConversion::Converged)
-                    ERRMSG(kGridToGeographicNoConvergence, 13);
+                    ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
                 phi = static_cast<float>(lat * kPi / 180.0);
             }
             if (known) {
@@ -714,13 +720,13 @@ private:
                                   2.96e-48 * dy * dy * dy * dy * dy;
                 corr = static_cast<int>(std::trunc(laplace + mu));
             } else if (code == "LOC") {
-                raise(443, 1, s);
+                raise(msg::LocalSystemWithoutLaplaceTerm, 1, s);
             } else {
                 Text<10> system = code;
                 double lat = 0.0, lon = 0.0, gamma = 0.0, a = 0.0, e2 = 0.0;
                 if (CNVGRDGEO(system, pts_.x[at(station)] * 1e-4, pts_.y[at(station)] * 1e-4, lat, lon, gamma, a, e2) !=
                     GridConversion::Converged)
-                    ERRMSG(kGridToGeographicNoConvergence, 13);
+                    ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
                 corr = static_cast<int>(std::trunc(laplace - 111111.11111111111 * gamma));
             }
         }
@@ -1151,6 +1157,7 @@ private:
     int counted_ = 0;  // planimetric observations the readers counted
     int n_ = 0;        // observations of the adjustment: the rows built
     int rows_ = 0;
+    int rejected_ = 0;  // unknowns the sweep of the pass rejected
     int pass_ = 0;
     int orientations_ = 0;
     bool pre_ = false;

@@ -1,10 +1,12 @@
 #include "adjust/plan_matrix_dumps.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "adjust/adjustment_tables.h"
 #include "adjust/normal_matrix.h"
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "common/listing_texts.h"
 #include "common/words.h"
 #include "runtime/format.h"
@@ -46,6 +48,13 @@ void appendAMatRow(std::string& records, int u, const int* idx, const float* coe
 
 void writeAMat(int u, int rows, const std::string& records) {
     const int unit = unitNumbers().matrix;
+    // A matrix file that could not be opened with the file set is message
+    // 1051 for each job that asks for it; the job goes on without it.
+    if (!units::isOpen(unit)) {
+        const int status = fileGuard().matrixOpenStatus;
+        reportWorkFileNotWritten(std::string(kMatrixFileName), status != 0 ? status : EBADF);
+        return;
+    }
     units::writeRecord(unit, writeRecord("(2I10)", {u, rows}));
     std::size_t start = 0;
     while (start < records.size()) {
@@ -55,19 +64,25 @@ void writeAMat(int u, int rows, const std::string& records) {
     }
 }
 
+std::vector<std::string> matrixColumnRecords(int k, std::span<const float> column) {
+    std::vector<Value> values;
+    values.reserve(column.size() + 1);
+    values.emplace_back(k);
+    for (const float v : column) values.emplace_back(v);
+    return writeRecords(formatCache("(2X,I4,(T7,1P,10E10.2))"), values);
+}
+
 std::vector<std::string> normalMatrixDumpRecords(std::span<const float> matrix, int u, std::string_view heading,
                                                  std::string_view underline) {
     std::vector<std::string> out;
     out.emplace_back(heading);
     out.emplace_back(underline);
     out.push_back(writeRecord("(2X,10I10)", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    const Format& column = formatCache("(2X,I4,(T7,1P,10E10.2))");
-    std::vector<Value> values;
+    std::vector<float> column;
     for (int k = 1; k <= u; ++k) {
-        values.clear();
-        values.emplace_back(k);
-        for (int j = 1; j <= k; ++j) values.emplace_back(packedValue(matrix, unknownPosition(j, k)));
-        for (std::string& r : writeRecords(column, values)) out.push_back(std::move(r));
+        column.clear();
+        for (int j = 1; j <= k; ++j) column.push_back(packedValue(matrix, unknownPosition(j, k)));
+        for (std::string& r : matrixColumnRecords(k, column)) out.push_back(std::move(r));
     }
     return out;
 }
@@ -78,15 +93,25 @@ void writeNormalMatrixDump(std::span<const float> matrix, int u, DumpKind kind) 
     const std::vector<std::string> records =
         normalMatrixDumpRecords(matrix, u, trimmedLine(normal ? 16 : 18), trimmedLine(normal ? 17 : 19));
     const int listing = unitNumbers().listing;
-    units::open(unit, {normal ? "ATA_MAT" : "QXX_MAT", units::OpenStatus::Replace, units::Action::Write});
+    // The file is a by-product of the listing copy: a dump file that is an
+    // input of the run, or that cannot be opened, is message 1051 and only
+    // the listing gets the table.
+    const std::string name = normal ? "ATA_MAT" : "QXX_MAT";
+    bool toFile = false;
+    if (!refuseWorkFile(name)) {
+        const int status = units::open(unit, {name, units::OpenStatus::Replace, units::Action::Write});
+        toFile = status == 0;
+        if (!toFile) reportWorkFileNotWritten(name, status);
+    }
     // The heading to the listing and the file, then each column to both.
     for (std::size_t r = 0; r < 3; ++r) units::writeRecord(listing, records[r]);
-    for (std::size_t r = 0; r < 3; ++r) units::writeRecord(unit, records[r]);
+    if (toFile)
+        for (std::size_t r = 0; r < 3; ++r) units::writeRecord(unit, records[r]);
     for (std::size_t r = 3; r < records.size(); ++r) {
         units::writeRecord(listing, records[r]);
-        units::writeRecord(unit, records[r]);
+        if (toFile) units::writeRecord(unit, records[r]);
     }
-    units::close(unit, units::CloseStatus::Keep);
+    if (toFile) units::close(unit, units::CloseStatus::Keep);
 }
 
 }  // namespace zelo

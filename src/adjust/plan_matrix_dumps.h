@@ -38,6 +38,10 @@ void writeAMat(int u, int rows, const std::string& records);
 // and to its file, which is written from its start and closed (kept).
 void writeNormalMatrixDump(std::span<const float> matrix, int u, DumpKind kind);
 
+// The records of column k of such a dump: k and the column's values from
+// the first unknown down to the diagonal, ten a record.
+std::vector<std::string> matrixColumnRecords(int k, std::span<const float> column);
+
 // The records of such a dump as they go to the file (heading, column
 // numbers, one group of records per unknown).
 std::vector<std::string> normalMatrixDumpRecords(std::span<const float> matrix, int u, std::string_view heading,

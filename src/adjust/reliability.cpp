@@ -12,7 +12,15 @@ namespace zelo {
 
 namespace {
 
-float cofactor(std::span<const float> matrix, int j, int k) { return packedValue(matrix, unknownPosition(j, k)); }
+// The cofactor diagonal the sweep leaves for a rejected unknown.
+constexpr float kRejectedCofactor = 1e15f;
+
+// A cofactor of the swept matrix; an unknown the sweep rejected keeps its
+// approximate value and counts as fixed, so its diagonal marker counts 0.
+float cofactor(std::span<const float> matrix, int j, int k) {
+    const float q = packedValue(matrix, unknownPosition(j, k));
+    return j == k && q >= kRejectedCofactor ? 0.0f : q;
+}
 
 }  // namespace
 

@@ -306,7 +306,7 @@ private:
             out_.m0PreValid = mean > 0.0f;
             out_.m0Pre = out_.m0PreValid ? std::sqrt(1.0f / (mean + 1e-12f)) : 0.0f;
         } else {
-            out_.m0Squared = (S1 + k_ * k_ * S2) / (mean * static_cast<float>(n_ - s_.u) + 1e-12f);
+            out_.m0Squared = (S1 + k_ * k_ * S2) / (mean * static_cast<float>(n_ - s_.u + s_.rejected) + 1e-12f);
         }
     }
 

@@ -44,6 +44,7 @@ struct RobustSystem {
     std::span<const float> sigma;  // aprioriSigma by observation row
     float k = 2.5f;                // robust limit
     bool preAnalysis = false;
+    int rejected = 0;  // unknowns the sweep rejected: no unknowns of the redundancy
 };
 
 // What the robust block of a pass leaves besides the tables.

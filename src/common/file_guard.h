@@ -30,6 +30,10 @@ struct FileGuard {
     bool runFailed = false;
     // The current job named an input that the run writes: it is skipped.
     bool jobInputRefused = false;
+    // The status of the opening of A_MAT with the file set (0: open). A
+    // matrix file that could not be opened counts only for a job that asks
+    // for the dump.
+    int matrixOpenStatus = 0;
 
     void reset() { *this = FileGuard{}; }
 };

@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "common/run_state.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "common/sysserv.h"
@@ -44,7 +45,7 @@ std::string findHome() {
 // texts were to come from: the message has no text of its own to say it.
 bool loadFailed(int language, const std::string& path) {
     runState().currentCard = language;
-    ERRMSG(1006, 1);
+    ERRMSG(msg::ListingTextsNotLoaded, kind::Number);
     const std::string line = " listing texts not found: " + path;
     PUTLINE(line, static_cast<int>(line.size()));
     const int listing = unitNumbers().listing;

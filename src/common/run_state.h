@@ -49,6 +49,7 @@ struct RunState {
     int distanceGroupCount = 0;  // groups with distances of an accuracy of their own
     int pageNumber = 0;       // last listing page begun
     int messageCount = 0;     // numbered messages of the current job
+    int finalListFlag = 0;    // 1 while the final listing lists the final coordinates
 
     int linesPerPage = 62;     // lines of a listing page (control card 17)
 

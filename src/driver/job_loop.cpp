@@ -17,6 +17,7 @@
 #include "common/listing_texts.h"
 #include "driver/main_routine.h"
 #include "driver/mainprog.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "adjust/normal_matrix.h"
 #include "driver/page_plan.h"
@@ -137,7 +138,7 @@ private:
         r.directionAccuracyCount = directionAccuracyCount();
 
         if (t_.points.count() == 0 || t_.observations.count() == 0) {
-            ERRMSG(1100, 1);
+            ERRMSG(msg::JobWithoutPointsOrObservations, kind::Number);
             return JobEnd::Next;
         }
 
@@ -152,7 +153,12 @@ private:
                 units::writeRecord(u.listing, text.substr(0, static_cast<std::size_t>(TRIMLEN1(text))));
             }
             XMLAPXO();
-            WRKOOR(CoordinateListInputs{t_.points, t_.lists, cp.ProgVersion, t_.points.OriginHeight, rs.linesPerPage});
+            rs.finalListFlag = 0;
+            CoordinateListInputs list{t_.points, t_.lists, cp.ProgVersion, t_.points.OriginHeight, rs.linesPerPage};
+            list.geographic = cp.Ellipsoidal != kFlagOff;
+            list.newPointCount = parameterCounts().pointCount;
+            list.heightUnknownCount = cp.HeightUnknownCount;
+            WRKOOR(list);
             XMLAPXC();
         }
         const PageReservation reserved = reserveResultPages(rs.pageNumber, rs.linesPerPage,
@@ -170,10 +176,12 @@ private:
         const ReaderTables job = t_.readerTables();
         const AdjustmentTables adjustment = t_.adjustmentTables();
         const RunFileNames& names = runFileNames();
-        WRRESUL(FinalResultsInputs{job, adjustment, t_.points.y[1], t_.points.x[1], r.elapsedSeconds,
+        FinalResultsInputs results{job, adjustment, t_.points.y[1], t_.points.x[1], r.elapsedSeconds,
                                    r.directionAccuracyCount, Text<4>(), cp.DistNameDefault, cp.KooListText,
-                                   names.coordinateFile, names.measurementFile});
-        WRFINAL(job, adjustment);
+                                   names.coordinateFile, names.measurementFile};
+        results.toleranceFlags = &t_.toleranceFlags;
+        WRRESUL(results);
+        WRFINAL(results);
         return JobEnd::Next;
     }
 
@@ -204,12 +212,12 @@ private:
             if (nB > 0) {
                 altimetric = true;
             } else if (p == 2 || p == 3) {
-                ERRMSG(1101, 1);
+                ERRMSG(msg::JobWithoutParts, kind::Number);
                 return false;
             } else if (fB || CNTUNKPLAN() > 0 || CNTUNKALTI() > 0) {
                 altimetric = true;
             } else {
-                ERRMSG(1101, 1);
+                ERRMSG(msg::JobWithoutParts, kind::Number);
                 return false;
             }
         }

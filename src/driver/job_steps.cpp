@@ -4,6 +4,7 @@
 
 #include "geodesy/coordinate_systems.h"
 #include "common/console.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "adjust/normal_matrix.h"
 #include "driver/run_files.h"
@@ -145,12 +146,10 @@ std::array<std::string, 12> xmlHeadTexts(const ListingTextTable& texts, const Jo
 }
 
 MatrixReservation reserveJobMatrix(long long unknowns, long long& size, int& startIndex) {
-    // The message of a job whose normal matrix does not fit the store.
-    constexpr int kTooManyUnknowns = 1041;
     if (unknowns > capacityLimits().MaxUnknowns) {
         RunState& rs = runState();
         rs.currentCard = static_cast<int>(std::min<long long>(unknowns, 1LL << 30));
-        ERRMSG(kTooManyUnknowns, 1);
+        ERRMSG(msg::TooManyUnknownsForStore, kind::Number);
         rs.currentCard = 0;
         return MatrixReservation::TooManyUnknowns;
     }

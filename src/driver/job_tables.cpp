@@ -20,6 +20,8 @@ void JobTables::allocate(const CapacityLimits& limits) {
     stationColumns.allocate(limits);
     sessionMeanErrors.allocate(limits);
     results = JobResultCells{};
+    toleranceFlags.allocate(lists.listACapacity(), lists.listBCapacity());
+    altimetric.allocate(limits);
 }
 
 }  // namespace zelo

@@ -4,6 +4,7 @@
 
 #include "adjust/adjustment_tables.h"
 #include "input/reader_tables.h"
+#include "listing/tolerance_tables.h"
 
 namespace zelo {
 
@@ -28,6 +29,9 @@ struct JobTables {
     ListAPositions listAPositions;
     JobResultCells results;
     RelativePairResults relativePairs;
+    // The tolerance classification of the job's points by list position.
+    ToleranceFlags toleranceFlags;
+    AltimetricTables altimetric;
 
     // The tables as the readers fill them and as the adjustments fill them,
     // handed to the routines of the job by argument.
@@ -37,7 +41,7 @@ struct JobTables {
     }
     AdjustmentTables adjustmentTables() {
         return {equations,         unknowns,       newPoints, observationColumns, stationColumns,
-                sessionMeanErrors, listAPositions, results,   relativePairs};
+                sessionMeanErrors, listAPositions, results,   relativePairs,      altimetric};
     }
 
     // Allocates every table to the capacity limits.

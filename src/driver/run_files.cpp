@@ -75,12 +75,13 @@ int openOld(int unit, const std::string& name) {
 
 // Whether a file of that name can be created or replaced for writing,
 // without creating or changing it: 0, else the error status of the open
-// that would fail. A FIFO is refused: its open would wait for a reader.
+// that would fail. A file that is not a regular file is refused as the
+// file layer refuses it (a FIFO would wait for a reader, a device would
+// take the records elsewhere).
 int creatable(const std::string& name) {
     struct stat st {};
     if (::stat(name.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return EISDIR;
-        if (S_ISFIFO(st.st_mode)) return EINVAL;
+        if (const int kind = units::outputKindStatus(name); kind != 0) return kind;
         return ::access(name.c_str(), W_OK) == 0 ? 0 : errno;
     }
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -308,7 +309,7 @@ FileSetResult OPENFILES(const UnitNumbers& u, RunFileNames& names) {
 
     guard.outputs.push_back(matrixName);
     const int matrixStatus = units::open(u.matrix, {matrixName, units::OpenStatus::Unknown, units::Action::Write});
-    if (matrixStatus != 0) reportWorkFileNotWritten(matrixName, matrixStatus);
+    guard.matrixOpenStatus = matrixStatus;
     return FileSetResult::Opened;
 }
 

@@ -39,7 +39,11 @@ double sexagesimalDegreesToGon5(double value) {
 }
 
 double sexagesimalToRadians(int degrees, int minutes, double seconds) {
-    const double s = degrees < 0 ? -1.0 : 1.0;
+    return sexagesimalToRadians(degrees, minutes, seconds, degrees < 0);
+}
+
+double sexagesimalToRadians(int degrees, int minutes, double seconds, bool negative) {
+    const double s = negative ? -1.0 : 1.0;
     return s * kPi *
            (std::abs(static_cast<double>(degrees)) / 180.0 +
             std::abs(static_cast<double>(minutes)) / 10800.0 + std::abs(seconds) / 648000.0);

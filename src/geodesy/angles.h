@@ -31,6 +31,8 @@ double sexagesimalDegreesToGon5(double value);
 // Degrees, minutes and seconds of a coordinate record to radians; the sign
 // comes from the degrees alone.
 double sexagesimalToRadians(int degrees, int minutes, double seconds);
+// The same with the sign given apart (a degrees field "-0").
+double sexagesimalToRadians(int degrees, int minutes, double seconds, bool negative);
 
 // dd.mmss to radians and to decimal degrees (through dmsToSeconds), and
 // decimal degrees back to dd.mmss.

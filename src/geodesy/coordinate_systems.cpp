@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/message_numbers.h"
 #include "common/messages.h"
 
 namespace zelo {
@@ -156,7 +157,7 @@ void applyUtm(Text<10>& code, double& north, double& west, double& south, double
               int& type) {
     int zone = 0;
     if (!readZone(code, zone) || zone < 1 || zone > 60) {
-        ERRMSG(444, 1);
+        ERRMSG(msg::CoordinateSystemUnknown, kind::Number);
         code = "UTM32";
         zone = 32;
     }
@@ -213,6 +214,25 @@ void SETKOOSYS(Text<10>& code, double& north, double& west, double& south, doubl
 bool hasVariantHeadings(const Text<10>& code) {
     return code == "F1" || code == "F2" || code == "F2E" || code == "F3" || code == "F4" ||
            code == "RGF93" || code.sub(1, 2) == "CC";
+}
+
+bool systemFalseOrigin(const Text<10>& code, double& easting, double& northing) {
+    auto fromRow = [&](const SystemRow& row) {
+        // Type 3 rows hold (easting, northing), the others (northing, easting).
+        easting = row.type == kLambertOneParallel ? row.origin1 : row.origin2;
+        northing = row.type == kLambertOneParallel ? row.origin2 : row.origin1;
+        return true;
+    };
+    for (const SystemRow& row : kLeadingRows)
+        if (code == row.code) return fromRow(row);
+    if (code.sub(1, 3) == "UTM") {
+        easting = 500000.0;
+        northing = code.col(6) == 'S' ? 10000000.0 : 0.0;
+        return true;
+    }
+    for (const SystemRow& row : kTrailingRows)
+        if (code == row.code) return fromRow(row);
+    return false;
 }
 
 void GETELLPAR(Text<10>& code, double& a, double& e2) {

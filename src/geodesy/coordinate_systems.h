@@ -48,6 +48,11 @@ void SETKOOSYS(Text<10>& code, double& north, double& west, double& south, doubl
 // the code as a side effect.
 void GETELLPAR(Text<10>& code, double& a, double& e2);
 
+// The false easting and northing (metres) of a code's row of the table,
+// without touching ProjectionParams; false for a code without a row (such
+// as "LOC"). A UTM code whose zone cannot be read counts as UTM32.
+bool systemFalseOrigin(const Text<10>& code, double& easting, double& northing);
+
 // The French systems (F1, F2, F2E, F3, F4, RGF93 and every code beginning
 // "CC", known or not) print variants of some listing headings. The job
 // exchanges them (exchangeHeadings of the listing texts) when card 17 looks

@@ -4,6 +4,7 @@
 
 #include "geodesy/angles.h"
 #include "geodesy/projections.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 
@@ -72,7 +73,7 @@ int ellipsoidalLine(double lambda1, double phi1, double lambda2, double phi2, do
 void raiseAzimuthMisfit(int misfit) {
     if (misfit > 0) {
         runState().currentCard = misfit;
-        ERRMSG(1009, 1);
+        ERRMSG(msg::NormalSectionsMisfit, kind::Number);
     }
 }
 
@@ -86,36 +87,45 @@ void CALCDISAZ(double a1, double b1, double a2, double b2, double h, double& bea
         planeLine(a1, b1, a2, b2, bearing, distance);
 }
 
-LineReduction reduceGridLine(double x1, double y1, double x2, double y2, double h, const Text<10>& code) {
+GridPointOnEllipsoid convertGridPoint(double x, double y, const Text<10>& code) {
     Text<10> system = code;
+    GridPointOnEllipsoid p;
+    p.status = CNVGRDGEO(system, x * 1e-4, y * 1e-4, p.phi, p.lambda, p.convergence, p.a, p.e2);
+    p.phi *= kRadPerDeg;
+    p.lambda *= kRadPerDeg;
+    p.convergence *= 400.0 / 360.0;
+    return p;
+}
 
+LineReduction reduceGridLine(const GridPointOnEllipsoid& first, const GridPointOnEllipsoid& second, double x1,
+                             double y1, double x2, double y2, double h) {
     LineReduction r;
-    double phi1 = 0.0, lambda1 = 0.0, gamma1 = 0.0, a = 0.0, e2 = 0.0;
-    r.firstEnd = CNVGRDGEO(system, x1 * 1e-4, y1 * 1e-4, phi1, lambda1, gamma1, a, e2);
-    phi1 *= kRadPerDeg;
-    lambda1 *= kRadPerDeg;
-    gamma1 *= 400.0 / 360.0;
-
-    double phi2 = 0.0, lambda2 = 0.0, gamma2 = 0.0;
-    r.secondEnd = CNVGRDGEO(system, x2 * 1e-4, y2 * 1e-4, phi2, lambda2, gamma2, a, e2);
-    phi2 *= kRadPerDeg;
-    lambda2 *= kRadPerDeg;
-
+    r.firstEnd = first.status;
+    r.secondEnd = second.status;
+    // The ellipsoid of the second conversion, as when both are converted
+    // in turn.
     double azimuth = 0.0, ellipsoidLength = 0.0;
-    r.azimuthMisfit = ellipsoidalLine(lambda1, phi1, lambda2, phi2, h, azimuth, ellipsoidLength, a, e2);
+    r.azimuthMisfit = ellipsoidalLine(first.lambda, first.phi, second.lambda, second.phi, h, azimuth,
+                                      ellipsoidLength, second.a, second.e2);
     double gridBearing = 0.0, gridLength = 0.0;
     planeLine(y1, x1, y2, x2, gridBearing, gridLength);
 
-    r.reduction = gridBearing * 1e-5 + gamma1 - azimuth * 1e-5;
+    r.reduction = gridBearing * 1e-5 + first.convergence - azimuth * 1e-5;
     if (r.reduction > 300.0) r.reduction -= 400.0;
     if (r.reduction < -300.0) r.reduction += 400.0;
     r.scale = static_cast<float>((gridLength - ellipsoidLength) / ellipsoidLength);
     return r;
 }
 
+LineReduction reduceGridLine(double x1, double y1, double x2, double y2, double h, const Text<10>& code) {
+    const GridPointOnEllipsoid first = convertGridPoint(x1, y1, code);
+    const GridPointOnEllipsoid second = convertGridPoint(x2, y2, code);
+    return reduceGridLine(first, second, x1, y1, x2, y2, h);
+}
+
 void raiseLineReductionMessages(const LineReduction& r) {
-    if (r.firstEnd != GridConversion::Converged) ERRMSG(kGridToGeographicNoConvergence, 13);
-    if (r.secondEnd != GridConversion::Converged) ERRMSG(kGridToGeographicNoConvergence, 13);
+    if (r.firstEnd != GridConversion::Converged) ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
+    if (r.secondEnd != GridConversion::Converged) ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
     raiseAzimuthMisfit(r.azimuthMisfit);
 }
 

@@ -47,6 +47,27 @@ struct LineReduction {
 // raiseLineReductionMessages right after the call.
 [[nodiscard]] LineReduction reduceGridLine(double x1, double y1, double x2, double y2, double h, const Text<10>& code);
 
+// A grid point converted to the ellipsoid for line reductions: latitude and
+// longitude in radians, the meridian convergence in gon, the ellipsoid the
+// conversion used, and how the conversion ended. A caller that reduces many
+// lines between the same points converts each point once.
+struct GridPointOnEllipsoid {
+    double phi = 0.0;
+    double lambda = 0.0;
+    double convergence = 0.0;
+    double a = 0.0;
+    double e2 = 0.0;
+    GridConversion status = GridConversion::Converged;
+};
+
+// The grid point (x, y) (0.1 mm) of the system of `code` on the ellipsoid.
+[[nodiscard]] GridPointOnEllipsoid convertGridPoint(double x, double y, const Text<10>& code);
+
+// reduceGridLine with both ends already converted: the same result, bit for
+// bit, as converting them here.
+[[nodiscard]] LineReduction reduceGridLine(const GridPointOnEllipsoid& first, const GridPointOnEllipsoid& second,
+                                           double x1, double y1, double x2, double y2, double h);
+
 // The messages of a line reduction, in the order the steps meet them:
 // 1040 (no context) for each end that did not convert, then 1009 with the
 // azimuth misfit as the run state's message value.

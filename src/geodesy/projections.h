@@ -11,12 +11,11 @@
 #include <array>
 
 #include "geodesy/coordinate_systems.h"
+#include "common/message_numbers.h"
 #include "runtime/text.h"
 
 namespace zelo {
 
-// Message that the callers of CNVGRDGEO raise when a point does not convert.
-inline constexpr int kGridToGeographicNoConvergence = 1040;
 // Passes CNVGRDGEO makes at most before it gives up on a point.
 inline constexpr int kGridToGeographicMaxPasses = 1000;
 
@@ -58,7 +57,7 @@ enum class GridConversion {
 // UTM zone raises 444 and rewrites the code). A point that does not converge
 // returns the last iterate; a code without a projection returns zeros. The
 // routine raises no message of its own: the caller raises
-// kGridToGeographicNoConvergence (kind 13, no context) for every conversion
+// msg::GridToGeographicNoConvergence (kind 13, no context) for every conversion
 // that did not end Converged, right after the call.
 [[nodiscard]] GridConversion CNVGRDGEO(Text<10>& code, double x, double y, double& latitude,
                                        double& longitude, double& convergence, double& a, double& e2);

@@ -9,6 +9,7 @@
 #include "geodesy/distributions.h"
 #include "common/console.h"
 #include "common/listing_texts.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/words.h"
 #include "input/coordinate_file.h"
@@ -158,7 +159,7 @@ private:
                 if (record.size() > 1026) record.resize(1026);
                 return true;
             }
-            ERRMSG(999, 1);
+            ERRMSG(msg::Unreadable, kind::Number);
         }
     }
 
@@ -185,18 +186,18 @@ private:
             const units::ReadResult r = readUserRecord(unit_, record);
             if (r == units::ReadResult::End) {
                 jobStatus_ = kJobStatusRunFileEnded;
-                ERRMSG(970, 1);
+                ERRMSG(msg::RunFileEndsInJobHead, kind::Number);
                 return false;
             }
             if (r == units::ReadResult::Error) {
-                ERRMSG(999, 4);
+                ERRMSG(msg::Unreadable, kind::PointCard);
                 continue;
             }
             if (withComments && !record.empty() && record[0] == ';') continue;
             takeCardText(record);
             int number = 0;
             if (!readCardNumber(record, number)) {
-                ERRMSG(999, 4);
+                ERRMSG(msg::Unreadable, kind::PointCard);
                 continue;
             }
             card_.number() = number;
@@ -214,7 +215,7 @@ private:
         std::string record;
         for (;;) {
             if (!readHeaderLine(record)) {
-                ERRMSG(970, 1);
+                ERRMSG(msg::RunFileEndsInJobHead, kind::Number);
                 return false;
             }
             if (record.substr(0, std::min<std::size_t>(2, record.size())) == "IF") {
@@ -223,26 +224,26 @@ private:
                 CPYWORDS(runFileNames().coordinateFile, 1, 512, rest, 1, 1);
                 CPYWORDS(runFileNames().measurementFile, 1, 512, rest, 1, 2);
                 if (!readHeaderLine(record)) {
-                    ERRMSG(970, 1);
+                    ERRMSG(msg::RunFileEndsInJobHead, kind::Number);
                     return false;
                 }
             }
             if (record.substr(0, std::min<std::size_t>(2, record.size())) == "OF") {
                 if (!readHeaderLine(record)) {
                     jobStatus_ = kJobStatusRunFileEnded;
-                    ERRMSG(970, 1);
+                    ERRMSG(msg::RunFileEndsInJobHead, kind::Number);
                     return false;
                 }
             }
             int number = 0;
             if (!readCardNumber(record, number)) {
-                ERRMSG(999, 1);
+                ERRMSG(msg::Unreadable, kind::Number);
                 continue;
             }
             if (number != 0) {
                 title_.clearLine(1);
                 title_.clearLine(2);
-                ERRMSG(112, 1);
+                ERRMSG(msg::TitleCardMissing, kind::Number);
                 takeCard(record, number);
                 newLineDue = false;
                 return true;
@@ -251,18 +252,18 @@ private:
             for (;;) {
                 if (!readHeaderLine(record)) {
                     jobStatus_ = kJobStatusRunFileEnded;
-                    ERRMSG(970, 1);
+                    ERRMSG(msg::RunFileEndsInJobHead, kind::Number);
                     return false;
                 }
                 if (readCardNumber(record, number)) break;
-                ERRMSG(999, 1);
+                ERRMSG(msg::Unreadable, kind::Number);
             }
             if (number == 0) {
                 title_.setLine(2, columnsFrom3(record));
                 newLineDue = true;
             } else {
                 title_.clearLine(2);
-                ERRMSG(112, 1);
+                ERRMSG(msg::TitleCardMissing, kind::Number);
                 takeCard(record, number);
                 newLineDue = false;
             }
@@ -312,13 +313,13 @@ private:
             if (n >= 25) return LoopEnd::Cards;
             if (n >= 20) {
                 if (cp_.Ellipsoidal != kFlagOff) {
-                    ERRMSG(1011, 2);
+                    ERRMSG(msg::GridCardInEllipsoidalJob, kind::ControlCard);
                     continue;
                 }
                 return pointSection();
             }
             if (n < lastAdvancing || (n == lastAdvancing && n != 6)) {
-                ERRMSG(111, 2);
+                ERRMSG(msg::ControlCardOutOfOrder, kind::ControlCard);
                 continue;
             }
             bool advances = false;
@@ -453,7 +454,7 @@ private:
             readField(11, 17, kI7, cp_.DefaultClassUnits);
             readField(23, 29, kI7, cp_.DefaultClassTens);
             if ((cp_.DefaultClassUnits == 0) != (cp_.DefaultClassTens == 0)) {
-                ERRMSG(1029, 2);
+                ERRMSG(msg::DefaultClassDigitsInconsistent, kind::ControlCard);
                 cp_.DefaultClassUnits = 0;
                 cp_.DefaultClassTens = 0;
             }
@@ -464,7 +465,7 @@ private:
                 cp_.RoundingDigits = 4;
             } else if (cp_.RoundingDigits < 4) {
                 if (cp_.RoundingDigits < 0) cp_.RoundingDigits = 0;
-                ERRMSG(1010, 2);
+                ERRMSG(msg::RoundingDigitsTooFew, kind::ControlCard);
             }
         }
     }
@@ -528,7 +529,7 @@ private:
     void gpsRow() {
         if (blankColumns(14, 20)) return;
         if (groups_.GpsGroupCount >= groups_.capacity()) {
-            ERRMSG(455, 2);
+            ERRMSG(msg::ParameterGroupTableFull, kind::ControlCard);
             return;
         }
         const int row = groups_.appendRow(Text<8>(card_.columns(14, 20)));
@@ -546,7 +547,7 @@ private:
         const Designator d = readDesignator(first, last, g);
         if (d == Designator::Rejected || d == Designator::Unreadable || g < 1) return 0;
         if (g > maxGroups()) {
-            ERRMSG(110, 2);
+            ERRMSG(msg::GroupNumberInvalid, kind::ControlCard);
             return 0;
         }
         return g;
@@ -565,7 +566,7 @@ private:
         const Designator d = readDesignator(23, 29, h);
         if (d == Designator::Number || d == Designator::Character) {
             if (h > maxGroups()) {
-                ERRMSG(110, 2);
+                ERRMSG(msg::GroupNumberInvalid, kind::ControlCard);
                 return;
             }
             if (h > 0) accuracy_.AziLink[static_cast<std::size_t>(g)] = h;
@@ -576,7 +577,7 @@ private:
     void distanceRow() {
         if (blankColumns(11, 17)) {
             // A distance row without a group number.
-            ERRMSG(110, 2);
+            ERRMSG(msg::GroupNumberInvalid, kind::ControlCard);
             return;
         }
         int g = 0;
@@ -584,22 +585,22 @@ private:
         if (d == Designator::Rejected || d == Designator::Unreadable) return;
         if (d == Designator::Number) {
             if (!((g >= 1 && g <= 9) || g == 100 || g == 101)) {
-                ERRMSG(110, 2);
+                ERRMSG(msg::GroupNumberInvalid, kind::ControlCard);
                 return;
             }
             int h = 0;
             if (readField(23, 29, kI7, h, true) != FieldRead::Read) return;
             if (h < 0 || h > 99) {
-                ERRMSGRD(1002, 2);
+                ERRMSGRD(msg::GroupSecondNumberInvalid, kind::ControlCard);
                 return;
             }
             if (g == 100 || g == 101) {
                 if (h == 0) {
-                    ERRMSGRD(1004, 2);
+                    ERRMSGRD(msg::GroupSecondNumberZero, kind::ControlCard);
                     return;
                 }
                 if (!textEquals(card_.columns(15, 18), "100")) {
-                    ERRMSG(103, 2);
+                    ERRMSG(msg::GroupCodeNot100, kind::ControlCard);
                     return;
                 }
                 parameterRow();
@@ -696,7 +697,7 @@ private:
         if (readField(35, 45, kF11, e2) == FieldRead::Read) cp_.EllipsoidE2 = e2 * 1.0e-9;
         readText(49, 58, cp_.CoordSystem);
         if (!isKnownCoordinateSystem(cp_.CoordSystem)) {
-            ERRMSG(444, 1);
+            ERRMSG(msg::CoordinateSystemUnknown, kind::Number);
             cp_.CoordSystem = "QQ";
             return false;
         }
@@ -716,7 +717,7 @@ private:
                 cp_.RobustPlanMode = 1;
             } else if (cp_.PreAnalysisSwitch == 1 || cp_.PreAnalysisSwitch == 3) {
                 rs_.currentCard = 0;
-                ERRMSG(1113, 1);
+                ERRMSG(msg::RobustPlanInPreAnalysis, kind::Number);
                 cp_.RobustPlanOn = kFlagOff;
             } else {
                 cp_.RobustPlanOn = kFlagOn;
@@ -727,7 +728,7 @@ private:
                 cp_.RobustHeightOn = kFlagOff;
             } else if (cp_.PreAnalysisSwitch == 2 || cp_.PreAnalysisSwitch == 3) {
                 rs_.currentCard = 0;
-                ERRMSG(1216, 1);
+                ERRMSG(msg::RobustAltiInPreAnalysis, kind::Number);
                 cp_.RobustHeightOn = kFlagOff;
             } else {
                 cp_.RobustHeightOn = kFlagOn;
@@ -777,12 +778,12 @@ private:
 
     void pointCard21(int& count, bool firstOfSection) {
         if (card_.key().blank()) {
-            ERRMSG(1012, 2);
+            ERRMSG(msg::PointNameBlank, kind::ControlCard);
             return;
         }
         CardPointValues v;
         if (!readCardPoint(v)) {
-            ERRMSG(999, firstOfSection ? 4 : 2);
+            ERRMSG(msg::Unreadable, firstOfSection ? kind::PointCard : kind::ControlCard);
             return;
         }
         if (storePointCard(points_, count, card_.key(), v, runFileForm().fromCoordinateFile()))
@@ -800,7 +801,7 @@ private:
             if (readCardPoint(v)) {
                 storeOriginCard(points_, card_.key(), v);
             } else {
-                ERRMSG(999, 4);
+                ERRMSG(msg::Unreadable, kind::PointCard);
             }
         } else {
             pointCard21(count, true);
@@ -810,7 +811,7 @@ private:
             const int n = card_.number();
             if (n >= 22) return LoopEnd::Cards;
             if (n <= 20) {
-                ERRMSG(202, 2);
+                ERRMSG(msg::CardBelow21InPointSection, kind::ControlCard);
                 continue;
             }
             pointCard21(count, false);

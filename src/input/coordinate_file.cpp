@@ -8,6 +8,7 @@
 #include "geodesy/projections.h"
 #include "common/console.h"
 #include "common/file_guard.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "common/words.h"
@@ -61,6 +62,8 @@ void setRecordContext(const FileRecord& rec) {
     ctx.fileContext = rec.middle;
 }
 
+bool hasMinus(std::string_view field) { return field.find('-') != std::string_view::npos; }
+
 bool isPlotKey(const Text<14>& key) { return textEquals(key.sub(1, 8), "PLOT"); }
 
 }  // namespace
@@ -82,13 +85,14 @@ void storeOriginCard(PointTable& points, const Text<14>& name, const CardPointVa
     points.x[1] = v.x;
     points.OriginHeight = v.H;
     points.H[1] = 0.0;
+    points.fileRecord[1] = 0;
 }
 
 bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPointValues v,
                     bool epochRule) {
     const ControlParameters& cp = controlParameters();
     if (count >= pointLimit(points)) {
-        ERRMSG(201, 2);
+        ERRMSG(msg::PointTableFull, kind::ControlCard);
         return false;
     }
     const int row = count + 1;
@@ -113,12 +117,13 @@ bool storePointCard(PointTable& points, int& count, const Text<14>& name, CardPo
     points.xi[r] = v.xi;
     points.pointCode[r] = v.code;
     points.text[r].clear();
+    points.fileRecord[r] = 0;
     const Text<14> key = cardPointKey(name, epochRule);
     points.setKey(row, key);
     count = row;
     if (cp.DeflectionMode > 0 && std::abs(v.undulation) <= 0.0001f && std::abs(v.eta) <= 0.001f &&
         std::abs(v.xi) <= 0.001f && !(key == "PLOT"))
-        ERRMSG(1007, 2);
+        ERRMSG(msg::PointWithoutGeoidData, kind::ControlCard);
     return true;
 }
 
@@ -138,21 +143,21 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
     auto finish = [&]() {
         points.setCount(n);
         units::close(unit, units::CloseStatus::Keep);
-        if (n == 0) ERRMSG(207, 2);
+        if (n == 0) ERRMSG(msg::NoPoint, kind::ControlCard);
         return n;
     };
 
     // A file that the run writes is not read as coordinates (message 1050).
     if (!path.empty() && refuseJobInput(path)) return finish();
     if (path.empty() || units::open(unit, spec) != 0) {
-        ERRMSG(1015, 1);
+        ERRMSG(msg::CoordinateFileNotOpened, kind::Number);
         return finish();
     }
 
     std::string record;
     const units::ReadResult first = readUserRecord(unit, record);
     if (first == units::ReadResult::Error) {
-        ERRMSG(1017, 1);
+        ERRMSG(msg::CoordinateFileFirstRecordUnreadable, kind::Number);
         return finish();
     }
     Text<4> head;
@@ -165,29 +170,31 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
         points.KooOffset = n;
     }
     if (first == units::ReadResult::End || !(head == (geographic ? "$$EL" : "$$PK"))) {
-        ERRMSG(1019, 1);
+        ERRMSG(msg::CoordinateFileHeaderInvalid, kind::Number);
         return finish();
     }
 
     const int limit = pointLimit(points);
+    int recordNumber = 0;  // records behind the header, comments included
     for (;;) {
         const units::ReadResult got = readUserRecord(unit, record);
         if (got == units::ReadResult::End) break;
+        ++recordNumber;
         FileRecord rec;
         if (got == units::ReadResult::Error) {
             setRecordContext(rec);
-            ERRMSG(999, 12);
+            ERRMSG(msg::Unreadable, kind::FileRecord);
             continue;
         }
         if (!record.empty() && record[0] == ';') continue;
         if (!fmt::readRecord("(A14,A104,22X,A24)", record, {rec.key, rec.middle, rec.text}).ok()) {
             setRecordContext(rec);
-            ERRMSG(999, 12);
+            ERRMSG(msg::Unreadable, kind::FileRecord);
             continue;
         }
         setRecordContext(rec);
         if (rec.key.blank()) {
-            ERRMSG(1012, 12);
+            ERRMSG(msg::PointNameBlank, kind::FileRecord);
             continue;
         }
 
@@ -201,11 +208,11 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
                 : fmt::readRecord("(8X,I1,I1,8X,2F12.0,4X,F10.0,6X,F8.0,6X,2F6.0)", rec.middle.view(),
                                   {p.classUnits, p.classTens, p.y, p.x, p.H, p.undulation, p.eta, p.xi});
         if (!values.ok()) {
-            ERRMSG(999, 12);
+            ERRMSG(msg::Unreadable, kind::FileRecord);
             continue;
         }
         if (n >= limit) {
-            ERRMSG(201, 12);
+            ERRMSG(msg::PointTableFull, kind::FileRecord);
             break;
         }
 
@@ -213,8 +220,12 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
         const auto r = static_cast<std::size_t>(row);
         float undulation = 0.0f, eta = 0.0f, xi = 0.0f;
         if (geographic) {
-            points.y[r] = sexagesimalToRadians(g.lonDegrees, g.lonMinutes, g.lonSeconds);
-            points.x[r] = sexagesimalToRadians(g.latDegrees, g.latMinutes, g.latSeconds);
+            // A "-" in a degrees field is the angle's sign, also where
+            // the degrees are 0 ("-0 30" is half a degree west or south).
+            points.y[r] = sexagesimalToRadians(g.lonDegrees, g.lonMinutes, g.lonSeconds,
+                                               hasMinus(rec.middle.sub(19, 23)));
+            points.x[r] = sexagesimalToRadians(g.latDegrees, g.latMinutes, g.latSeconds,
+                                               hasMinus(rec.middle.sub(37, 41)));
             points.H[r] = g.H * 10000.0 - points.OriginHeight;
             // A geographic file carries no classes: its points get none.
             points.pointClass[r] = 0;
@@ -241,11 +252,12 @@ int readCoordinateFile(PointTable& points, int rowsStored) {
         points.xi[r] = xi;
         points.pointCode[r].clear();
         points.text[r] = rec.text;
+        points.fileRecord[r] = recordNumber;
         points.setKey(row, rec.key);
         n = row;
         if (cp.DeflectionMode >= 2 && std::abs(undulation) < 0.0001f && std::abs(eta) < 0.001f &&
             std::abs(xi) < 0.001f && !isPlotKey(rec.key))
-            ERRMSG(1007, 12);
+            ERRMSG(msg::PointWithoutGeoidData, kind::FileRecord);
     }
     return finish();
 }
@@ -278,7 +290,7 @@ void computeMeanRadius(PointTable& points) {
         double latitude = 0.0, longitude = 0.0, convergence = 0.0, ca = 0.0, ce2 = 0.0;
         const GridConversion status = CNVGRDGEO(code, sumX / count / 10000.0, sumY / count / 10000.0, latitude,
                                                 longitude, convergence, ca, ce2);
-        if (status != GridConversion::Converged) ERRMSG(kGridToGeographicNoConvergence, 13);
+        if (status != GridConversion::Converged) ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
         phi = latitude * kPi / 180.0;
     }
     points.MeanLatitude = phi;

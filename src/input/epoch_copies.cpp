@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/console.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "common/words.h"
@@ -105,7 +106,7 @@ int EpochCopies::insert(int baseRow, const Text<14>& key, int messageKind) {
     if (e == 0) unknownEpoch(epochOf(key));
     const int count = points_.count();
     if (count >= std::min(points_.capacity(), capacityLimits().MaxPoints)) {
-        ERRMSG(201, messageKind);
+        ERRMSG(msg::PointTableFull, messageKind);
         return 0;
     }
     if (!built_) build();
@@ -113,6 +114,8 @@ int EpochCopies::insert(int baseRow, const Text<14>& key, int messageKind) {
     const int row = count + 1;
     points_.copyRow(baseRow, row);
     points_.setKey(row, key);
+    // The copy was read from no record of the coordinate file.
+    points_.fileRecord[static_cast<std::size_t>(row)] = 0;
 
     const auto first = firstOfName_.find(nameOf(key));
     if (first == firstOfName_.end()) {

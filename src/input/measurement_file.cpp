@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "common/file_guard.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "input/control_cards.h"
@@ -137,18 +138,18 @@ private:
         // A file that the run writes is not read as measurements (message 1050).
         if (refuseJobInput(spec.path)) return false;
         if (units::open(unit_, spec) != 0) {
-            ERRMSG(1016, 1);
+            ERRMSG(msg::MeasurementFileNotOpened, kind::Number);
             return false;
         }
         std::string first;
         const units::ReadResult r = readUserRecord(unit_, first);
         if (r != units::ReadResult::Ok) {
-            ERRMSG(1018, 1);
+            ERRMSG(msg::MeasurementFileFirstRecordUnreadable, kind::Number);
             units::close(unit_);
             return false;
         }
         if (first.substr(0, std::min<std::size_t>(4, first.size())) != "$$ME") {
-            ERRMSG(1020, 1);
+            ERRMSG(msg::MeasurementFileHeaderInvalid, kind::Number);
             units::close(unit_);
             return false;
         }
@@ -159,13 +160,15 @@ private:
         std::string raw;
         MeasurementRecord rec;
         bool skipping = false;
+        obs_.linesRead = 0;
         for (;;) {
             const units::ReadResult r = readUserRecord(unit_, raw);
             if (r == units::ReadResult::End) break;
+            ++obs_.linesRead;
             rec.assign(raw);
             rec.toContext();
             if (r == units::ReadResult::Error) {
-                ERRMSG(999, 14);
+                ERRMSG(msg::Unreadable, kind::MeasurementRecord);
                 continue;
             }
             const Text<2> type = rec.type();
@@ -173,7 +176,7 @@ private:
             if (rec.line.blank() || type == "**") continue;
             if (type == "GR" || (geographic_ && isOneOf(type, {"YY", "XX", "DY", "DX"})) ||
                 (!geographic_ && isOneOf(type, {"EE", "NN", "DE", "DN"}))) {
-                ERRMSG(402, 14);
+                ERRMSG(msg::CardOrRecordOutOfPlace, kind::MeasurementRecord);
                 continue;
             }
             if (type == "EP") {
@@ -195,7 +198,7 @@ private:
         const Text<4> code(rec.columns(3, 6));
         const int e = epochs_.find(code);
         if (e == 0) {
-            ERRMSG(1031, 14);
+            ERRMSG(msg::EpochRecordUndeclared, kind::MeasurementRecord);
             epochs_.noteUndeclared(code);
             return false;
         }
@@ -250,7 +253,7 @@ private:
         if (setOpen_ && !closeSet(false)) return false;
         directionCountRule();
         if (stations_.count() >= maxStations()) {
-            ERRMSG(453, 14);
+            ERRMSG(msg::StationTableFull, kind::MeasurementRecord);
             return false;
         }
         const int k = stations_.addRow();
@@ -279,7 +282,7 @@ private:
                 stations_.verdat[r] = verdat;
                 stations_.stationCentring[r] = centring;
             } else {
-                ERRMSG(999, 14);
+                ERRMSG(msg::Unreadable, kind::MeasurementRecord);
             }
         } else {
             stations_.stationPoint[r] = copies_.firstRow();
@@ -291,7 +294,7 @@ private:
             if (fmt::readRecord("(T37,BZ,F6.1)", line, {accuracy}).ok()) {
                 stations_.stationAccuracy[r] = accuracy;
             } else {
-                ERRMSG(999, 14);
+                ERRMSG(msg::Unreadable, kind::MeasurementRecord);
             }
         }
         // A station record whose point is missing opens a set that takes
@@ -331,15 +334,15 @@ private:
         bool full = false;
         const int row = lookUp(rec, full);
         if (row == 0) {
-            if (!full) ERRMSG(405, 14);
+            if (!full) ERRMSG(msg::TargetUnknown, kind::MeasurementRecord);
             return true;
         }
         if (obs_.count() >= maxObservations()) {
-            ERRMSG(452, 14);
+            ERRMSG(msg::ObservationTableFull, kind::MeasurementRecord);
             return false;
         }
         if (!stationOpen_ && !needsNoStation(rec.type())) {
-            ERRMSG(404, 14);
+            ERRMSG(msg::StationUnknown, kind::MeasurementRecord);
             return true;
         }
         const int i = obs_.addRow();
@@ -354,7 +357,7 @@ private:
             }
             directionCountRule();
             if (stations_.count() >= maxStations()) {
-                ERRMSG(453, 14);
+                ERRMSG(msg::StationTableFull, kind::MeasurementRecord);
                 obs_.dropLastRow();
                 return false;
             }
@@ -363,10 +366,10 @@ private:
         }
         if (result == kRecordUnreadable) {
             obs_.dropLastRow();
-            ERRMSG(999, 14);
+            ERRMSG(msg::Unreadable, kind::MeasurementRecord);
         } else if (result == kRecordRefused) {
             obs_.dropLastRow();
-            ERRMSG(402, 14);
+            ERRMSG(msg::CardOrRecordOutOfPlace, kind::MeasurementRecord);
         }
         return true;
     }
@@ -461,14 +464,14 @@ private:
         text += key.view();
         text += keptRecord_.view();
         rs_.context.preparedText = text;
-        ERRMSG(406, 5);
+        ERRMSG(msg::MeasurementSetEmpty, kind::PreparedText);
     }
 
     bool closeSession(int k) {
         const auto r = at(k);
         const int limit = std::min(caps_.MaxParamNumber, kParameterNumberLimit);
         if (positionSessions_ >= limit || heightSessions_ >= limit || stations_.count() >= maxStations()) {
-            ERRMSG(454, 14);
+            ERRMSG(msg::GpsSessionsFull, kind::MeasurementRecord);
             return false;
         }
         const int n = lTypes_.count;
@@ -542,7 +545,7 @@ private:
         if (excess > 0) {
             const int n = (excess + 1) / 2;
             rs_.currentCard = n;
-            ERRMSG(1108, 1);
+            ERRMSG(msg::ListATooManyUnknowns, kind::Number);
             const int kept = std::max(lists_.listALength - n, 0);
             for (int p = kept + 1; p <= lists_.listALength; ++p) lists_.listA[at(p)] = 0;
             lists_.listALength = kept;
@@ -650,11 +653,11 @@ private:
 
     void givenPositions() {
         if (stations_.count() >= maxStations()) {
-            ERRMSG(1013, 1);
+            ERRMSG(msg::GivenCoordinatesStationTableFull, kind::Number);
             return;
         }
         if (maxObservations() - obs_.count() < 2) {
-            ERRMSG(1014, 1);
+            ERRMSG(msg::GivenCoordinatesObservationRowsFull, kind::Number);
             return;
         }
         if (!givenEpochUsable(cp_.KoordEpoch1, 1032, 1034, 1036, 12)) return;
@@ -671,17 +674,17 @@ private:
         for (int i = firstPointRow(); i <= count; ++i) {
             if (points_.positionObsCount[at(i)] <= 0 || inList[at(i)] != 0) continue;
             if (obs_.count() >= maxObservations() - 2) {
-                ERRMSG(1014, 1);
+                ERRMSG(msg::GivenCoordinatesObservationRowsFull, kind::Number);
                 continue;
             }
             if (positionPoints_ >= listLimit) {
                 rs_.currentCard = i;
-                ERRMSG(1021, 1);
+                ERRMSG(msg::GivenCoordinatesListAFull, kind::Number);
                 continue;
             }
             if (freeUnknowns_ < 2) {
                 rs_.currentCard = i;
-                ERRMSG(1022, 1);
+                ERRMSG(msg::GivenCoordinatesUnknownsFull, kind::Number);
                 continue;
             }
             lists_.listA[at(++positionPoints_)] = i;
@@ -696,11 +699,11 @@ private:
 
     void givenHeights() {
         if (stations_.count() >= maxStations()) {
-            ERRMSG(1013, 1);
+            ERRMSG(msg::GivenCoordinatesStationTableFull, kind::Number);
             return;
         }
         if (maxObservations() - obs_.count() < 1) {
-            ERRMSG(1014, 1);
+            ERRMSG(msg::GivenCoordinatesObservationRowsFull, kind::Number);
             return;
         }
         if (!givenEpochUsable(cp_.KoordEpoch2, 1033, 1035, 1037, 13)) return;
@@ -719,12 +722,12 @@ private:
             if (points_.heightObsCount[at(i)] <= 0 || inList[at(i)] != 0) continue;
             if (byEpoch && !(epochOf(points_.key(i)) == cp_.KoordEpoch2)) continue;
             if (obs_.count() >= maxObservations()) {
-                ERRMSG(1014, 1);
+                ERRMSG(msg::GivenCoordinatesObservationRowsFull, kind::Number);
                 continue;
             }
             if (heightPoints_ >= listLimit) {
                 rs_.currentCard = i;
-                ERRMSG(1023, 1);
+                ERRMSG(msg::GivenHeightsListBFull, kind::Number);
                 continue;
             }
             lists_.listB[at(++heightPoints_)] = i;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "geodesy/angles.h"
 #include "common/run_state.h"
@@ -167,7 +168,7 @@ float coordinateDefault(Kind k, const ControlParameters& cp) {
 
 void raiseForRecord(const MeasurementRecord& rec, int number) {
     rec.toContext();
-    ERRMSG(number, 14);
+    ERRMSG(number, kind::MeasurementRecord);
 }
 
 }  // namespace

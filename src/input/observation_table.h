@@ -38,6 +38,9 @@ struct ObservationTable : RowCount {
     auto columns() {
         return columnList(target, value, accuracy, group, fMark, auxiliary1, auxiliary2, centringError, rawDistance);
     }
+    // Records read from the job's measurement file (the run summary shows
+    // them as the observation lines); set by the measurement-file reader.
+    int linesRead = 0;
 
     ObservationTable() = default;
     explicit ObservationTable(const CapacityLimits& limits) { allocate(limits.MaxObservations); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "runtime/format.h"
@@ -30,7 +31,7 @@ void readSpecification(int& number, std::string_view field, std::string_view for
     } else if (c == '=') {
         number = last;
     } else if (number > kParameterNumberLimit - 1) {
-        ERRMSG(457, 14);
+        ERRMSG(msg::ParameterNumbersExhausted, kind::MeasurementRecord);
         number = 0;
     } else if (number != 0) {
         last = number;
@@ -54,7 +55,7 @@ void NEWPARNR(int& last, int& number) {
         number = last;
     } else {
         number = 0;
-        ERRMSG(457, 14);
+        ERRMSG(msg::ParameterNumbersExhausted, kind::MeasurementRecord);
     }
 }
 
@@ -83,7 +84,7 @@ void SETNEXTNR(int d, std::vector<int>& numbers, int& unknownsLeft, int& lastUnk
         --unknownsLeft;
         numbers[at(d)] = lastUnknown;
     } else {
-        ERRMSGRD(1003, 1);
+        ERRMSGRD(msg::NoUnknownLeftForParameter, kind::Number);
     }
 }
 
@@ -117,7 +118,7 @@ void numberSessionSet(StationTable& stations, int k, const ParameterGroupTable& 
         return;
     }
     runState().context.preparedText = code.view();
-    ERRMSGRD(-1026, 5);
+    ERRMSGRD(msg::GpsGroupCodeInvalid, kind::PreparedText);
     defaultNumbering(stations, k, counters);
 }
 
@@ -156,7 +157,7 @@ void numberSystematicParameters(const StationTable& stations, const AccuracyGrou
         inUse = d;
         if (d <= 0) continue;
         if (n == 0) {
-            ERRMSGRD(1001, 1);
+            ERRMSGRD(msg::ParameterWithoutObservation, kind::Number);
             inUse = 0;
             continue;
         }
@@ -173,7 +174,7 @@ void numberSystematicParameters(const StationTable& stations, const AccuracyGrou
         const int d = groups.DistAddId[at(g)];
         if (d <= 0) continue;
         if (groups.DistanceCount[at(g)] == 0) {
-            ERRMSGRD(1001, 1);
+            ERRMSGRD(msg::ParameterWithoutObservation, kind::Number);
             continue;
         }
         if (!designator(d)) continue;
@@ -187,7 +188,7 @@ void numberSystematicParameters(const StationTable& stations, const AccuracyGrou
         const int d = groups.AziLink[at(g)];
         if (d <= 0) continue;
         if (groups.AzimuthCount[at(g)] == 0) {
-            ERRMSGRD(1001, 1);
+            ERRMSGRD(msg::ParameterWithoutObservation, kind::Number);
             continue;
         }
         if (designator(d)) SETNEXTNR(d, parameters.azOrientPosition, freeUnknowns, counts.azOrientCount);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "input/control_cards.h"
@@ -153,10 +154,10 @@ private:
         }
         if (!ok) {
             if (phase == Phase::A) {
-                ERRMSG(999, 4);
+                ERRMSG(msg::Unreadable, kind::PointCard);
             } else {
                 prepareCardText();
-                ERRMSG(999, 5);
+                ERRMSG(msg::Unreadable, kind::PreparedText);
             }
             return ReadOutcome::Skip;
         }
@@ -188,14 +189,14 @@ private:
                 if (phase == Phase::A) {
                     listCard(true);
                 } else {
-                    ERRMSG(302, 2);
+                    ERRMSG(msg::PointCardOutOfPlace, kind::ControlCard);
                 }
                 return;
             case 31:
                 if (phase == Phase::A) {
-                    ERRMSG(960, 1);
+                    ERRMSG(msg::CardBeforeItsList, kind::Number);
                 } else {
-                    ERRMSG(302, 2);
+                    ERRMSG(msg::PointCardOutOfPlace, kind::ControlCard);
                 }
                 return;
             case 35:
@@ -203,11 +204,11 @@ private:
                 phase = Phase::B;
                 return;
             case 36:
-                ERRMSG(960, 1);
+                ERRMSG(msg::CardBeforeItsList, kind::Number);
                 phase = Phase::B;
                 return;
             default:
-                ERRMSG(302, 2);
+                ERRMSG(msg::PointCardOutOfPlace, kind::ControlCard);
                 if (n >= 32 && n <= 34) phase = Phase::B;
                 return;
         }
@@ -230,7 +231,7 @@ private:
         c.recordCode = card_.columns(1, 2);
         c.recordPointKey = card_.columns(3, 16);
         c.fileContext = card_.columns(17, 104);
-        ERRMSG(1030, 14);
+        ERRMSG(msg::EpochCodesFull, kind::MeasurementRecord);
     }
 
     // Cards 30 (list A) and 35 (list B).
@@ -255,13 +256,13 @@ private:
             return;
         }
         if (!key.blank()) {
-            ERRMSG(304, 2);
+            ERRMSG(msg::PointCardPointUnknown, kind::ControlCard);
             return;
         }
         const int p = cp_.PreAnalysisSwitch;
         if (listA) {
             if (p == 1 || p == 3) {
-                ERRMSG(1114, 1);
+                ERRMSG(msg::PointCardNameBlankInPreAnalysis, kind::Number);
                 return;
             }
             lists_.positionFlag = 1;
@@ -269,7 +270,7 @@ private:
             cp_.RobustPlanMode = 2;
         } else {
             if (p == 2 || p == 3) {
-                ERRMSG(1217, 1);
+                ERRMSG(msg::HeightCardNameBlankInPreAnalysis, kind::Number);
                 return;
             }
             lists_.heightFlag = 1;
@@ -282,7 +283,7 @@ private:
         const int limit = listA ? std::min(caps_.MaxNewPoints, lists_.listACapacity())
                                 : std::min(caps_.MaxListB, lists_.listBCapacity());
         if (length >= limit) {
-            ERRMSG(301, 2);
+            ERRMSG(msg::PointListFull, kind::ControlCard);
             return;
         }
         (listA ? lists_.listA : lists_.listB)[at(++length)] = row;
@@ -293,7 +294,7 @@ private:
     // False when the point cards end.
     bool phaseC(int n) {
         if (n <= 39 || n == 41 || n == 42) {
-            ERRMSG(402, 4);
+            ERRMSG(msg::CardOrRecordOutOfPlace, kind::PointCard);
             return true;
         }
         switch (n) {
@@ -304,7 +305,7 @@ private:
                 observationLine(n);
                 return !ended_;
             case 48: case 49:
-                ERRMSG(502, 4);
+                ERRMSG(msg::CardNotUsed, kind::PointCard);
                 return true;
             case 50: case 55: case 60: case 65:
                 pairCard(n);
@@ -316,7 +317,7 @@ private:
                 end(kJobStatusLastJob, true);
                 return false;
             default:
-                if ((n >= 61 && n <= 93) || n == 95 || n == 96) ERRMSG(802, 4);
+                if ((n >= 61 && n <= 93) || n == 95 || n == 96) ERRMSG(msg::PointCardsEnded, kind::PointCard);
                 end(0, false);
                 return false;
         }
@@ -333,7 +334,7 @@ private:
                              {text, accuracy, group, heightKind, instrumentHeight})
                  .ok()) {
             prepareCardText();
-            ERRMSG(999, 5);
+            ERRMSG(msg::Unreadable, kind::PreparedText);
             return;
         }
         stationText_ = text;
@@ -344,15 +345,15 @@ private:
         const Text<14> key = shortKey(card_.columns(3, 10));
         const int row = FINDPT(points_, key);
         if (row == 0) {
-            ERRMSG(404, 4);
+            ERRMSG(msg::StationUnknown, kind::PointCard);
             return;
         }
         if (obs_.count() >= maxObservations()) {
-            ERRMSG(452, 4);
+            ERRMSG(msg::ObservationTableFull, kind::PointCard);
             return;
         }
         if (stations_.count() >= maxStations()) {
-            ERRMSG(453, 4);
+            ERRMSG(msg::StationTableFull, kind::PointCard);
             return;
         }
         stationKey_ = key;
@@ -366,7 +367,7 @@ private:
             if (!completeStation()) return;
             const int row = FINDPT(points_, key);
             if (row == 0) {
-                ERRMSG(404, 4);
+                ERRMSG(msg::StationUnknown, kind::PointCard);
                 return;
             }
             stationKey_ = key;
@@ -378,7 +379,7 @@ private:
             defaultInstrumentHeight_ = 0.0f;
             buffer_.clear();
         } else if (static_cast<int>(buffer_.size()) >= kStationLineLimit) {
-            ERRMSG(451, 4);
+            ERRMSG(msg::TooManyObservationsOfStation, kind::PointCard);
             return;
         }
         ObservationLine line;
@@ -391,24 +392,24 @@ private:
                               line.signalHeight})
                  .ok()) {
             prepareCardText();
-            ERRMSG(999, 5);
+            ERRMSG(msg::Unreadable, kind::PreparedText);
             return;
         }
         const char c75 = card_.line.col(75);
         if (c75 == '8' || c75 == '9') {
-            ERRMSG(460, 4);
+            ERRMSG(msg::SignalHeightCodeInvalid, kind::PointCard);
             line.signalHeight = 0.0f;
         }
         for (std::size_t k = 0; k < 3; ++k) {
             if (!readAccuracyField(fields[k], line.accuracies[k], line.marked[k])) {
                 prepareCardText();
-                ERRMSG(999, 5);
+                ERRMSG(msg::Unreadable, kind::PreparedText);
                 return;
             }
         }
         line.target = FINDPT(points_, shortKey(target.view()));
         if (line.target == 0) {
-            ERRMSG(405, 4);
+            ERRMSG(msg::TargetUnknown, kind::PointCard);
             return;
         }
         buffer_.push_back(line);
@@ -430,12 +431,12 @@ private:
         const int second = FINDPT(points_, secondPointKey());
         const bool plan = n == 50 || n == 55;
         if (first == 0 || second == 0) {
-            ERRMSG(plan ? 504 : 604, 4);
+            ERRMSG(plan ? msg::PositionPairPointUnknown : msg::HeightPairPointUnknown, kind::PointCard);
             return;
         }
         PointPairList& list = n == 50 ? pairs_.plan1 : n == 55 ? pairs_.height1 : n == 60 ? pairs_.plan2 : pairs_.height2;
         if (list.count >= std::min(caps_.MaxPoints, list.capacity()) || !list.append({first, second})) {
-            ERRMSG(plan ? 501 : 601, 4);
+            ERRMSG(plan ? msg::PositionPairListFull : msg::HeightPairListFull, kind::PointCard);
             return;
         }
     }
@@ -507,7 +508,7 @@ private:
     bool openStation(Scan scan, int card) {
         if (stations_.count() >= maxStations()) {
             rs_.currentCard = card;
-            ERRMSG(453, 1);
+            ERRMSG(msg::StationTableFull, kind::Number);
             endFull();
             return false;
         }
@@ -537,7 +538,7 @@ private:
     bool addObservation(Scan scan, const ObservationLine& l, int& storedWithAccuracy) {
         if (obs_.count() >= maxObservations()) {
             rs_.currentCard = cardOf(scan, l);
-            ERRMSG(452, 1);
+            ERRMSG(msg::ObservationTableFull, kind::Number);
             endFull();
             return false;
         }

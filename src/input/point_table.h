@@ -34,6 +34,11 @@ struct PointTable : RowCount {
     // Taking-part observations of which the point is target or station,
     // counted by the measurement reader.
     Column<int> positionObsCount, heightObsCount;
+    // Number of the coordinate-file record the row was read from, counted
+    // from 1 behind the file's header record (comments included); 0 for a
+    // card point, an epoch copy and the default origin. The final results
+    // pair rows with their records by it.
+    Column<int> fileRecord;
 
     double OriginHeight = 0.0;  // 0.1 mm; every stored H is less this value
     int KooOffset = 0;          // rows before the first point of a plane-form file
@@ -47,7 +52,7 @@ struct PointTable : RowCount {
     // index in step.
     auto columns() {
         return columnList(y, x, H, undulation, eta, xi, pointClass, pointCode, text, positionObsCount,
-                          heightObsCount);
+                          heightObsCount, fileRecord);
     }
 
     // Rows 1..capacity, all blank, none in use; the index knows them.

@@ -1,7 +1,16 @@
 #include "listing/graphics_file.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "common/console.h"
 #include "input/control_cards.h"
 #include "input/control_parameters.h"
+#include "input/parameter_counts.h"
+#include "listing/list_positions.h"
 #include "runtime/format.h"
 #include "runtime/units.h"
 
@@ -29,7 +38,234 @@ void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, con
     for (const std::string& r : fmt::writeRecords(form, values)) units::writeRecord(unit, r);
 }
 
-// The planimetric graphics records are not built yet; the file keeps its header lines.
-void WRIPL(const ReaderTables& /*job*/, const AdjustmentTables& /*adjustment*/) {}
+void IPLNAME(int flag, std::string_view nameIn, Text<14>& nameOut) {
+    const Text<14> work(nameIn);
+    if (flag == 0) {
+        nameOut = work;
+    } else if (flag == 1) {
+        nameOut = work.sub(1, 13);
+    }
+}
+
+namespace {
+
+// The figure a graphics record shows for a value that is missing.
+constexpr float kMissingFigure = -999.0f;
+// The scale of the absolute ellipse axes in program-version mode 1.
+constexpr float kModeOneScale = 2.45f;
+
+bool isDirectionType(const Text<2>& t) { return t == "RI" || t == "AZ" || t == "AP"; }
+bool isDistanceType(const Text<2>& t) { return t == "DS" || t == "DP" || t == "DB"; }
+bool isHeightType(const Text<2>& t) { return t == "HW" || t == "DH" || t == "HH"; }
+
+class PlanGraphicsWriter {
+public:
+    PlanGraphicsWriter(const ReaderTables& job, const AdjustmentTables& adjustment)
+        : job_(job),
+          adj_(adjustment),
+          unit_(unitNumbers().graphics),
+          mode_(controlParameters().ProgVersion),
+          pointCount_(std::min(job.points.count(), job.points.capacity())) {}
+
+    void run() {
+        points();
+        pairMidpoints();
+        observedLines();
+        displacements();
+        ellipses();
+        reliability();
+    }
+
+private:
+    void write(const fmt::Format& form, std::initializer_list<fmt::Value> values) {
+        fmt::writeRecordInto(record_, form, std::span<const fmt::Value>(values.begin(), values.size()));
+        units::writeRecord(unit_, record_);
+    }
+    void keyword(std::string_view text) { units::writeRecord(unit_, std::string(56, ' ') + std::string(text)); }
+
+    bool validRow(int row) const { return row >= 1 && row <= pointCount_; }
+    // The graphics name of a point row: the whole key (flag 0) or the
+    // target form of 13 characters (flag 1).
+    Text<14> name(int row, int flag) const {
+        Text<14> out;
+        IPLNAME(flag, job_.points.key(row).view(), out);
+        return out;
+    }
+    double metres(double tableValue) const { return tableValue * 1e-4; }
+
+    // 1. Points 2..n: the new-point flag from a row -> list-A position map.
+    void points() {
+        const PointTable& p = job_.points;
+        const std::vector<int> inListA = firstPositions(job_.lists.listA, job_.lists.listALength, pointCount_);
+        const fmt::Format& shortForm = fmt::formatCache("(I1,A14,5X,I7,2F14.4,10X,I3,A14)");
+        const fmt::Format& textForm = fmt::formatCache("(I1,A14,5X,I7,2F14.4,10X,I3,12X,A)");
+        for (int k = 2; k <= pointCount_; ++k) {
+            const int flag = inListA[static_cast<std::size_t>(k)] > 0 ? 1 : 0;
+            const Text<14> key = name(k, 0);
+            const double y = metres(p.y[k]);
+            const double x = metres(p.x[k]);
+            const int count = p.positionObsCount[k];
+            const Text<24>& text = p.text[k];
+            if (text.blank()) {
+                write(shortForm, {flag, key, k, y, x, count});
+            } else {
+                write(textForm, {flag, key, k, y, x, count, text.trimmed()});
+            }
+        }
+    }
+
+    // A pair of a list is written when its table holds a computed row.
+    static bool ellipseComputed(const RelativeEllipseTable& t, int i) { return i <= t.capacity() && t.flag[i] != 'T'; }
+    static bool rectangleComputed(const RelativeRectangleTable& t, int i) {
+        return i <= t.capacity() && t.flag[i] != 'T';
+    }
+
+    void midpoint(const PointPair& pair) {
+        if (!validRow(pair.first) || !validRow(pair.second)) return;
+        const PointTable& p = job_.points;
+        const double y = (p.y[pair.first] + p.y[pair.second]) * 0.5e-4;
+        const double x = (p.x[pair.first] + p.x[pair.second]) * 0.5e-4;
+        write(fmt::formatCache("('3',19X,I7,2F14.4,2A14)"),
+              {static_cast<long long>(pointPairShownNumber(pair)), y, x, name(pair.first, 0), name(pair.second, 0)});
+    }
+
+    // 2. Midpoints: the ellipse pairs, then the rectangle pairs that are not
+    // ellipse pairs (by their two rows, in a hash set).
+    void pairMidpoints() {
+        const PointPairList& ellipsePairs = job_.pairs.plan1;
+        const PointPairList& rectanglePairs = job_.pairs.plan2;
+        const RelativePairResults& rel = adj_.relativePairs;
+        std::unordered_set<std::int64_t> inEllipseList;
+        inEllipseList.reserve(static_cast<std::size_t>(std::max(ellipsePairs.count, 0)));
+        for (int i = 1; i <= ellipsePairs.count; ++i) {
+            inEllipseList.insert(pointPairKey(ellipsePairs[i]));
+            if (ellipseComputed(rel.ellipses, i)) midpoint(ellipsePairs[i]);
+        }
+        for (int i = 1; i <= rectanglePairs.count; ++i) {
+            if (inEllipseList.count(pointPairKey(rectanglePairs[i])) != 0) continue;
+            if (rectangleComputed(rel.rectangles, i)) midpoint(rectanglePairs[i]);
+        }
+    }
+
+    // 3. MESSUNGEN: session lines of the similarity-tied local-coordinate
+    // groups, direction and distance lines of the rows with sigma > 0.
+    void observedLines() {
+        keyword("MESSUNGEN");
+        const StationTable& st = job_.stations;
+        const ObservationTable& obs = job_.observations;
+        const fmt::Format& sessionForm = fmt::formatCache("(2X,2I8,15X,'1',14X,A14,A14,4X,A22)");
+        const fmt::Format& directionForm = fmt::formatCache("(2X,2I8,28X,'1.',A14,A13)");
+        const fmt::Format& distanceForm = fmt::formatCache("(2X,2I8,20X,' 1      1.',A14,A13)");
+        const int stations = std::min(st.count(), st.capacity());
+        const int lastRow = std::min(obs.count(), obs.capacity());
+        for (int s = 1; s <= stations; ++s) {
+            const int first = st.rangeEnd[s - 1] + 1;
+            const int last = std::min(st.rangeEnd[s], lastRow);
+            if ((st.sessionFlag[s] & 1) != 0) {
+                if ((st.affineFlag[s] & 1) != 0 || first > last) continue;
+                const int firstPoint = obs.target[first];
+                if (!validRow(firstPoint)) continue;
+                for (int i = first; i <= last; i += 2) {
+                    const int point = obs.target[i];
+                    if (!validRow(point)) continue;
+                    write(sessionForm,
+                          {firstPoint, point, name(firstPoint, 0), name(point, 1), st.sessionText[s]});
+                }
+                continue;
+            }
+            const Text<2>& type = st.typeCode[s];
+            if (isHeightType(type)) continue;
+            const bool direction = isDirectionType(type);
+            if (!direction && !isDistanceType(type)) continue;
+            const int station = st.stationPoint[s];
+            if (!validRow(station)) continue;
+            const Text<14> stationName = name(station, 0);
+            for (int i = first; i <= last; ++i) {
+                if (!(obs.accuracy[i] > 0.0f)) continue;
+                const int target = obs.target[i];
+                if (!validRow(target)) continue;
+                write(direction ? directionForm : distanceForm, {station, target, stationName, name(target, 1)});
+            }
+        }
+    }
+
+    // The rows of the new points: list A positions 1..the number of points
+    // with coordinate unknowns, within the list and the result table.
+    int newPointCount() const {
+        const int n = parameterCounts().pointCount;
+        return std::max(0, std::min({n, job_.lists.listACapacity(), adj_.newPoints.capacity()}));
+    }
+
+    // 4. VERSCHIEBUNGEN: the total corrections of the new points.
+    void displacements() {
+        keyword("VERSCHIEBUNGEN");
+        if (job_.lists.listALength <= 0) return;
+        const NewPointResults& np = adj_.newPoints;
+        const fmt::Format& form = fmt::formatCache("(2X,I8,2F10.1,18X,A14)");
+        for (int k = 1, n = newPointCount(); k <= n; ++k) {
+            const int row = job_.lists.listA[static_cast<std::size_t>(k)];
+            if (!validRow(row)) continue;
+            write(form, {row, np.totalDy[k], np.totalDx[k], name(row, 0)});
+        }
+    }
+
+    // 5. ELLIPSEN: with a determined m0, the point ellipses scaled by m0
+    // (and 2.45 in mode 1), then the relative ellipses as computed.
+    void ellipses() {
+        keyword("ELLIPSEN");
+        const JobResultCells& r = adj_.results;
+        const int n = newPointCount();
+        if (n <= 0 || !r.m0PlanValid) return;
+        const float scale = (mode_ == 1 ? kModeOneScale : 1.0f) * r.m0Plan;
+        const NewPointResults& np = adj_.newPoints;
+        const fmt::Format& form = fmt::formatCache("(2X,I8,2F10.1,F10.4,8X,2A14,I2)");
+        const Text<14> blank;
+        for (int k = 1; k <= n; ++k) {
+            const int row = job_.lists.listA[static_cast<std::size_t>(k)];
+            if (!validRow(row)) continue;
+            const float a = np.ellipseA[k] * scale;
+            const float b = np.ellipseB[k] * scale;
+            write(form, {row, a, b, np.ellipseAzimuth[k], name(row, 0), blank, mode_});
+        }
+        const PointPairList& pairs = job_.pairs.plan1;
+        const RelativeEllipseTable& t = adj_.relativePairs.ellipses;
+        for (int i = 1; i <= pairs.count; ++i) {
+            const PointPair& pair = pairs[i];
+            if (!ellipseComputed(t, i) || !validRow(pair.first) || !validRow(pair.second)) continue;
+            write(form, {static_cast<long long>(pointPairShownNumber(pair)), t.meanErrorA[i], t.meanErrorB[i],
+                         t.azimuthA[i], name(pair.first, 0), name(pair.second, 0), mode_});
+        }
+    }
+
+    // 6. ZUVERLAESSIGKEIT: the relative rectangles; an effect from an
+    // uncontrolled row becomes the missing figure in the table itself.
+    void reliability() {
+        keyword("ZUVERLAESSIGKEIT");
+        const PointPairList& pairs = job_.pairs.plan2;
+        RelativeRectangleTable& t = adj_.relativePairs.rectangles;
+        const fmt::Format& form = fmt::formatCache("(2X,I8,2F10.1,F10.4,8X,2A14)");
+        for (int i = 1; i <= pairs.count; ++i) {
+            const PointPair& pair = pairs[i];
+            if (!rectangleComputed(t, i) || !validRow(pair.first) || !validRow(pair.second)) continue;
+            if (t.nrA[i] < 0) t.na[i] = kMissingFigure;
+            if (t.nrB[i] < 0) t.nb[i] = kMissingFigure;
+            write(form, {static_cast<long long>(pointPairShownNumber(pair)), t.na[i], t.nb[i], t.azimuthA[i],
+                         name(pair.first, 0), name(pair.second, 0)});
+        }
+    }
+
+    const ReaderTables& job_;
+    const AdjustmentTables& adj_;
+    const int unit_;
+    const int mode_;
+    const int pointCount_;
+    std::string record_;
+};
+
+}  // namespace
+
+void WRIPL(const ReaderTables& job, const AdjustmentTables& adjustment) {
+    PlanGraphicsWriter(job, adjustment).run();
+}
 
 }  // namespace zelo

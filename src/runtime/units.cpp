@@ -173,7 +173,36 @@ void cutAfterWriteOrFail(int number, Unit& u) {
     if (!cutAfterWrite(u)) fail(number, u, lastError());
 }
 
+// The null and the full device: writes to them never wait, they are
+// passed over or fail at once (a full disk).
+bool isNullOrFullDevice(const struct stat& st) {
+    if (!S_ISCHR(st.st_mode)) return false;
+    for (const char* name : {"/dev/null", "/dev/full"}) {
+        struct stat device {};
+        if (::stat(name, &device) == 0 && S_ISCHR(device.st_mode) && device.st_rdev == st.st_rdev) return true;
+    }
+    return false;
+}
+
+// 0 when a file of that kind can be opened with that action, else the
+// status of the refusal: a folder is EISDIR; any other file that is not a
+// regular file is EINVAL, since a FIFO would block the open and a device
+// would never end or take the records elsewhere, except that a written
+// file may be the null or the full device.
+int kindStatus(const struct stat& st, Action action) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (S_ISREG(st.st_mode)) return 0;
+    if (action == Action::Write && isNullOrFullDevice(st)) return 0;
+    return EINVAL;
+}
+
 }  // namespace
+
+int outputKindStatus(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return 0;
+    return kindStatus(st, Action::Write);
+}
 
 int open(int unit, const OpenSpec& spec) {
     if (unit == kKeyboardUnit || unit == kScreenUnit) return EINVAL;
@@ -195,10 +224,9 @@ int open(int unit, const OpenSpec& spec) {
     if (spec.path.empty()) return ENOENT;
     struct stat st {};
     const bool exists = ::stat(spec.path.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return EISDIR;
-    // A file that is read must be a regular file: a FIFO would block the
-    // open, a device (/dev/zero) would never end.
-    if (exists && spec.action != Action::Write && !S_ISREG(st.st_mode)) return EINVAL;
+    if (exists) {
+        if (const int kind = kindStatus(st, spec.action); kind != 0) return kind;
+    }
     if (spec.status == OpenStatus::Old && !exists) return ENOENT;
     if (spec.status == OpenStatus::New && exists) return EEXIST;
 
@@ -258,7 +286,11 @@ void close(int unit, CloseStatus status) {
     errno = 0;
     if (std::fclose(u.file) != 0 && error == 0 && u.action != Action::Read) error = lastError();
     const std::string path = u.path;
-    if (status == CloseStatus::Delete && !u.scratch) std::remove(path.c_str());
+    // Only a regular file (or a link to one) is removed: a device stays.
+    struct stat own {};
+    if (status == CloseStatus::Delete && !u.scratch && ::lstat(path.c_str(), &own) == 0 &&
+        (S_ISREG(own.st_mode) || S_ISLNK(own.st_mode)))
+        std::remove(path.c_str());
     units.erase(it);
     // A file that is deleted loses nothing by a failed write.
     if (error != 0 && status == CloseStatus::Keep) throw WriteFailure(unit, path, error);

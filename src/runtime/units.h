@@ -56,8 +56,13 @@ inline constexpr std::size_t kMaxRecordLength = 65536;
 
 // Opens unit on spec.path. Returns 0 on success, else a non-zero status
 // (the unit stays closed). A unit already open is closed (kept) first. A
-// file opened for reading must be a regular file (EINVAL otherwise).
+// file that exists must be a regular file (a folder is EISDIR, a FIFO, a
+// socket or a device EINVAL); a file opened for writing may also be the
+// null or the full device.
 int open(int unit, const OpenSpec& spec);
+// The status with which open would refuse to write a file of that name for
+// its kind (see open), 0 when the name is free or of a kind that is written.
+int outputKindStatus(const std::string& path);
 bool isOpen(int unit);
 // The name the unit was opened on (empty for a closed unit).
 std::string path(int unit);

@@ -4,6 +4,7 @@
 // against a plain search, and the listing and XML of typical rows.
 #include "adjust/distance_reduction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -21,6 +22,7 @@
 #include "geodesy/coordinate_systems.h"
 #include "geodesy/line_geometry.h"
 #include "input/coordinate_file.h"
+#include "runtime/format.h"
 #include "test_support.h"
 #include "xmlout/xml_file.h"
 #include "xmlout/xml_writer.h"
@@ -67,9 +69,24 @@ protected:
 
     ControlParameters& cp() { return controlParameters(); }
 
+    // A fresh job in "LOC" with the Swiss mean radius.
+    void restartLocalJob() {
+        TearDown();
+        SetUp();
+        localJob();
+    }
+    void localJob() {
+        cp().CoordSystem = "LOC";
+        points_.MeanRadius = kSwissMeanRadius;
+    }
+
     // Coordinates in metres.
     int point(const std::string& name, double y, double x, double H) {
-        const int r = points_.addRow();
+        return pointAt(points_.count() + 1, name, y, x, H);
+    }
+    // The point in row r; the point count grows to r.
+    int pointAt(int r, const std::string& name, double y, double x, double H) {
+        points_.setCount(std::max(points_.count(), r));
         const auto i = static_cast<std::size_t>(r);
         points_.setKey(r, Text<14>(name));
         points_.y[i] = y * 1e4;
@@ -141,6 +158,13 @@ protected:
         if (a == std::string::npos) return "(none)";
         const std::size_t v = a + name.size() + 3;
         return element.substr(v, element.find('"', v) - v);
+    }
+    // The numbers of the messages the listing shows, in order.
+    std::vector<int> messages() const {
+        std::vector<int> out;
+        for (std::size_t at = listing_.find("&****"); at != std::string::npos; at = listing_.find("&****", at + 5))
+            out.push_back(std::stoi(listing_.substr(at + 5, 5)));
+        return out;
     }
     int count(const std::string& what) const {
         int n = 0;
@@ -520,6 +544,370 @@ TEST_F(DistanceReductionTest, PageBreaksRepeatTheHeadingAndTheStation) {
     EXPECT_GT(stationHeaders, 3);
     EXPECT_EQ(count("<station "), stationHeaders);
     EXPECT_EQ(count("<target "), 15);
+}
+
+// ---------------------------------------------------------------------------
+// Rows computed by hand: one line A -> B due north in "LOC" (cos 2a = 1,
+// K = 0.001563), its elevation angles and the card-08 switch varied.
+
+std::string trimmed(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// The textbook reduction of a horizontal distance d (m) at mean height h
+// (m) on the sphere of the job's radius, with the ellipsoid's curvature
+// constant along the line (cos 2a = 1 due north, -1 due east): height
+// reduction to first order in u plus its square, chord to arc.
+double textbookReduced(double d, double h, double cos2a = 1.0) {
+    const double R = kSwissMeanRadius * 1e-4, K = 0.001563 * cos2a;
+    const double u = h / R;
+    return d * (1.0 - u + u * u - K * u + d * d * (0.5 + K) / (12.0 * R * R));
+}
+
+// The elevation angle b (gon) of a theodolite at height ihk over the
+// ground sighting a signal at shk, carried over to the distance's
+// instrument at ih and reflector at sh over a slope distance D (m), with
+// refraction k: curvature and refraction added to the angle, then the
+// small eccentric angle between both sightings. Returns the slope angle
+// (rad) of the distance's line.
+double carriedAngle(double b, double ihk, double shk, double ih, double sh, double D, double k) {
+    const double R = kSwissMeanRadius * 1e-4;
+    const double beta = b / kGonPerRad;
+    const double corrected = beta + D * (1.0 - k) * std::cos(beta) / (2.0 * R);
+    return corrected + std::asin(((ihk + sh) - (shk + ih)) * std::cos(corrected) / D);
+}
+
+struct AngleRow {
+    bool fromTarget;  // a reverse sighting from B to A
+    double gon;
+    float ih, sh;
+};
+
+struct HandCase {
+    const char* name;
+    float ih;  // the distance's instrument height (sh is 1.3)
+    int cardEight;
+    std::vector<AngleRow> angles;
+    bool forwardUsed, reverseUsed;
+    int messages;  // 1106 raised
+};
+
+TEST_F(DistanceReductionTest, HandComputedRows) {
+    const double k = 0.13, Ha = 500.0, Hb = 520.0, D = 1000.2;
+    const float sh = 1.3f;
+    const HandCase cases[] = {
+        {"no angle", 1.5f, 0, {}, false, false, 0},
+        {"forward", 1.5f, 0, {{false, 1.3, 1.62f, 1.80f}}, true, false, 0},
+        {"reverse", 1.5f, 0, {{true, -1.32, 1.45f, 1.20f}}, false, true, 0},
+        {"both", 1.5f, 0, {{false, 1.3, 1.62f, 1.80f}, {true, -1.32, 1.45f, 1.20f}}, true, true, 0},
+        {"ih 10 m", 10.0f, 0, {{false, 1.3, 1.62f, 1.80f}, {true, -1.32, 1.45f, 1.20f}}, true, false, 0},
+        {"card 08", 1.5f, 1, {{false, 1.3, 1.62f, 1.80f}, {true, -1.32, 1.45f, 1.20f}}, false, false, 0},
+        {"forward fails", 1.5f, 0, {{false, 1.3, 1500.0f, 1.80f}, {true, -1.32, 1.45f, 1.20f}}, false, true, 1},
+        {"reverse fails", 1.5f, 0, {{false, 1.3, 1.62f, 1.80f}, {true, -1.32, 1500.0f, 1.20f}}, true, false, 1},
+        {"both fail", 1.5f, 0, {{false, 1.3, 1500.0f, 1.80f}, {true, -1.32, 1500.0f, 1.20f}}, false, false, 2},
+    };
+    for (const HandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartLocalJob();
+        cp().DistReductionMode = c.cardEight;
+        const int A = point("A", 0.0, 0.0, Ha);
+        const int B = point("B", 0.0, 1000.0, Hb);
+        set("DS", A);
+        const int i = row(B, D, false, c.ih, sh);
+        const AngleRow* fwd = nullptr;
+        const AngleRow* rev = nullptr;
+        for (const AngleRow& a : c.angles) {
+            set("HW", a.fromTarget ? B : A);
+            row(a.fromTarget ? A : B, a.gon, true, a.ih, a.sh);
+            (a.fromTarget ? rev : fwd) = &a;
+        }
+        run();
+
+        // Height difference and slope angle as the surveyor reduces them.
+        double dhF = 0, betaF = 0, dhR = 0, betaR = 0;
+        if (c.forwardUsed) {
+            betaF = carriedAngle(fwd->gon, fwd->ih, fwd->sh, c.ih, sh, D, k);
+            dhF = c.ih - sh + D * std::sin(betaF);
+        }
+        if (c.reverseUsed) {
+            // From B the roles of instrument and reflector swap.
+            const double b = carriedAngle(rev->gon, rev->ih, rev->sh, sh, c.ih, D, k);
+            dhR = c.ih - sh - D * std::sin(b);
+            betaR = -b;
+        }
+        double dh = 0, beta = 0;
+        if (c.forwardUsed && c.reverseUsed) {
+            dh = (dhF + dhR) / 2.0;
+            beta = (betaF + betaR) / 2.0;
+        } else if (c.forwardUsed) {
+            dh = dhF;
+            beta = betaF;
+        } else if (c.reverseUsed) {
+            dh = dhR;
+            beta = betaR;
+        } else {
+            // From the coordinates: the reflector over the instrument.
+            dh = Hb - Ha;
+            const double dm = dh - c.ih + sh;
+            const double R = kSwissMeanRadius * 1e-4;
+            beta = std::asin(std::cos(std::sqrt(D * D - dm * dm) / (2.0 * R)) * dm / D);
+        }
+        const double d = D * std::cos(beta);
+        const double h = (Ha + Hb) / 2.0 + (c.ih + sh) / 2.0;
+        EXPECT_NEAR(reduced(i), textbookReduced(d, h), 1e-5 + 1.2e-7 * d);
+        EXPECT_NEAR(std::stod(targetAttribute(0, "hdiff")), dh, 6e-6);
+        const double dm = dh - c.ih + sh;
+        const double ed1mm = 1000.0 * (std::sqrt(dm * dm + 0.002 * D - 1e-6) - std::abs(dm));
+        EXPECT_EQ(targetAttribute(0, "ed1mm"), trimmed(fmt::writeRecord("(F8.1)", {ed1mm})));
+
+        // The listing: angle columns, kontr, the reverse angle's line.
+        const std::vector<std::string> all = lines();
+        std::size_t at = 0;
+        while (at < all.size() && all[at].rfind("  B  ", 0) != 0) ++at;
+        ASSERT_LT(at, all.size());
+        const std::string& line = all[at];
+        const std::string forwardText =
+            c.forwardUsed ? fmt::writeRecord("(F8.4,2F8.3)", {fwd->gon, fwd->ih, fwd->sh}) : std::string(24, ' ');
+        EXPECT_EQ(line.substr(59, 24), forwardText);
+        if (c.forwardUsed && c.reverseUsed) {
+            EXPECT_EQ(line.substr(95, 8), fmt::writeRecord("(F8.1)", {(dhF - dhR) * 500.0}));
+            EXPECT_EQ(targetAttribute(0, "kontr"), trimmed(line.substr(95, 8)));
+        } else {
+            EXPECT_EQ(line.substr(95, 8), std::string(8, ' '));
+        }
+        const bool secondLine = at + 1 < all.size() && all[at + 1].rfind(std::string(59, ' '), 0) == 0 &&
+                                all[at + 1].substr(59, 24) != std::string(24, ' ');
+        EXPECT_EQ(secondLine, c.reverseUsed);
+        if (c.reverseUsed) {
+            EXPECT_EQ(all[at + 1], std::string(59, ' ') +
+                                       fmt::writeRecord("(F8.4,2F8.3)", {rev->gon, rev->ih, rev->sh}) +
+                                       std::string(50, ' '));
+        }
+        EXPECT_EQ(count("<outgoing "), c.forwardUsed ? 1 : 0);
+        EXPECT_EQ(count("<incoming "), c.reverseUsed ? 1 : 0);
+        EXPECT_EQ(messages(), std::vector<int>(static_cast<std::size_t>(c.messages), 1106));
+    }
+}
+
+// The forward angle of a distance: the first row of equal heights met
+// scanning up from the distance, then down; else the last row met, which
+// is the lowest row below the distance when there is one.
+TEST_F(DistanceReductionTest, TheForwardAngleIsTheFirstOfEqualHeightsElseTheLastMet) {
+    struct Sighting {
+        double gon;
+        float ih;  // the sighting's theodolite height (signal 1.3)
+    };
+    struct Case {
+        const char* name;
+        std::vector<Sighting> before, after;  // HW rows of A -> B before and after the distance
+        double expected;                      // gon of the row taken
+    };
+    const Case cases[] = {
+        {"others above only: the highest above", {}, {{1.01, 1.6f}, {1.02, 1.7f}, {1.03, 1.8f}}, 1.03},
+        {"others below only: the lowest below", {{1.01, 1.6f}, {1.02, 1.7f}, {1.03, 1.8f}}, {}, 1.01},
+        {"others both sides: the lowest below", {{1.01, 1.6f}, {1.02, 1.7f}}, {{1.03, 1.8f}, {1.04, 1.9f}}, 1.01},
+        {"equal below beats others above", {{1.01, 1.6f}, {1.02, 1.5f}}, {{1.03, 1.8f}}, 1.02},
+        {"equal both sides: the first above", {{1.01, 1.5f}}, {{1.03, 1.6f}, {1.04, 1.5f}, {1.05, 1.5f}}, 1.04},
+        {"equal below only: the highest below", {{1.01, 1.5f}, {1.02, 1.5f}, {1.03, 1.6f}}, {}, 1.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartLocalJob();
+        const int A = point("A", 0.0, 0.0, 500.0);
+        const int B = point("B", 0.0, 1000.0, 520.0);
+        for (const Sighting& g : c.before) {
+            set("HW", A);
+            row(B, g.gon, true, g.ih, 1.3f);
+        }
+        set("DS", A);
+        row(B, 1000.2, false, 1.5f, 1.3f);
+        for (const Sighting& g : c.after) {
+            set("HW", A);
+            row(B, g.gon, true, g.ih, 1.3f);
+        }
+        run();
+        EXPECT_EQ(count("<outgoing "), 1);
+        EXPECT_NE(xml_.find("<outgoing hw=\"" + fmt::writeRecord("(F13.5)", {c.expected}).substr(6) + "\""),
+                  std::string::npos);
+        EXPECT_EQ(rowsOf("B").at(0).substr(59, 8), fmt::writeRecord("(F8.4)", {c.expected}));
+    }
+}
+
+// The page rules on their own: a new station needs 4 lines left on the
+// page, a row of the same station 1.
+TEST_F(DistanceReductionTest, ANewStationNeedsFourLinesLeftARowOne) {
+    struct Case {
+        int firstRows;                          // rows of station S1
+        std::vector<std::vector<std::string>> pages;  // row targets per page
+        std::vector<std::vector<std::string>> headers;  // station headers per page
+    };
+    // Page length 20: the heading leaves the count at 7, S1's header at 10.
+    const Case cases[] = {
+        // 6 rows bring the count to 16 = 20 - 4: S2 starts a new page; there
+        // its header leaves 8, rows go up to 19 = 20 - 1, the 12th breaks.
+        {6,
+         {{"T11", "T12", "T13", "T14", "T15", "T16"},
+          {"T21", "T22", "T23", "T24", "T25", "T26", "T27", "T28", "T29", "T2A", "T2B"},
+          {"T2C"}},
+         {{"S1"}, {"S2"}, {"S2"}}},
+        // 5 rows leave 15: S2's header still fits, its first row ends at 19.
+        {5,
+         {{"T11", "T12", "T13", "T14", "T15", "T21"},
+          {"T22", "T23", "T24", "T25", "T26", "T27", "T28", "T29", "T2A", "T2B", "T2C"}},
+         {{"S1", "S2"}, {"S2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstRows);
+        restartLocalJob();
+        runState().linesPerPage = 20;
+        const char digits[] = "123456789ABC";
+        const int s1 = point("S1", 0.0, 0.0, 500.0);
+        set("DS", s1);
+        for (int m = 0; m < c.firstRows; ++m)
+            row(point(std::string("T1") + digits[m], 100.0 * (m + 1), 0.0, 500.0), 100.0 * (m + 1), false);
+        const int s2 = point("S2", 0.0, 5000.0, 500.0);
+        set("DS", s2);
+        for (int m = 0; m < 12; ++m)
+            row(point(std::string("T2") + digits[m], 100.0 * (m + 1), 5000.0, 500.0), 100.0 * (m + 1), false);
+        run();
+        std::vector<std::vector<std::string>> pages, headers;
+        for (const std::string& l : lines()) {
+            if (l.find("Network adjustment") != std::string::npos) {
+                pages.emplace_back();
+                headers.emplace_back();
+            }
+            ASSERT_FALSE(pages.empty());
+            if (l.size() == 133 && l.rfind("  T", 0) == 0 && l[3] >= '1' && l[3] <= '2') pages.back().push_back(l.substr(2, 3));
+            if (l.rfind("  S", 0) == 0 && l.size() < 133) headers.back().push_back(l.substr(2, 2));
+        }
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(headers, c.headers);
+        std::size_t stationHeaders = 0;
+        for (const auto& page : c.headers) stationHeaders += page.size();
+        EXPECT_EQ(count("<station "), static_cast<int>(stationHeaders));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Edge tables for the sanitizer build: rows far beyond 10000 and 65535,
+// zero distances, heights of exactly 0, a job without elevation angles.
+
+TEST_F(DistanceReductionTest, PointRowsBeyondTheFourDigitKeysKeepTheirLines) {
+    points_.setJobDefaults(70010);
+    localJob();
+    // Rows chosen so that station x 10000 + target, or 16-bit halves,
+    // would pair different lines: 2 -> 10003 against 3 -> 3, and 65538 ->
+    // 2 against 2 -> 65538.
+    const auto at = [&](int r, const std::string& name, double y, double x, double H) {
+        return pointAt(r, name, y, x, H);
+    };
+    const int p2 = at(2, "P2", 0.0, 0.0, 500.0);
+    const int p3 = at(3, "P3", 0.0, 2000.0, 500.0);
+    const int p10003 = at(10003, "P10003", 0.0, 1000.0, 520.0);
+    const int p65538 = at(65538, "P65538", 1000.0, 0.0, 480.0);
+    const int p70000 = at(70000, "P70000", 1000.0, 1000.0, 510.0);
+    set("DS", p2);
+    const int i1 = row(p10003, 1000.2, false, 1.5f, 1.3f);
+    const int i2 = row(p65538, 1000.2, false, 1.5f, 1.3f);
+    set("DS", p65538);
+    const int i3 = row(p70000, 1000.05, false, 1.5f, 1.3f);
+    set("HW", p3);
+    row(p3, 1.9, true, 1.5f, 1.3f);  // a collision partner of 2 -> 10003
+    set("HW", p2);
+    row(p65538, -1.27, true, 1.5f, 1.3f);
+    set("HW", p70000);
+    row(p65538, -1.91, true, 1.5f, 1.3f);  // the reverse of 65538 -> 70000
+    run();
+    // 2 -> 10003 has no angle: from the coordinates, 20 m up.
+    EXPECT_EQ(targetAttribute(0, "hdiff"), "20.00000");
+    EXPECT_NE(xml_.find(R"(<target name="P65538" type="" distobs="1000.20000" distgrp="3" ih="1.50000" ph="1.30000")"),
+              std::string::npos);
+    EXPECT_EQ(count("<outgoing "), 1);
+    EXPECT_EQ(count("<incoming "), 1);
+    EXPECT_NE(xml_.find(R"(<outgoing hw="-1.27000")"), std::string::npos);
+    EXPECT_NE(xml_.find(R"(<incoming hw="-1.91000")"), std::string::npos);
+    for (const int i : {i1, i2, i3}) EXPECT_GT(reduced(i), 999.0);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(DistanceReductionTest, ZeroDistancesAndZeroHeightsRaiseTheirMessages) {
+    localJob();
+    const int A = point("A", 0.0, 0.0, 500.0);
+    const int B = point("B", 0.0, 1000.0, 520.0);
+    const int Z = point("Z", 1000.0, 0.0, 0.0);  // height exactly 0
+    set("DS", A);
+    const int zeroWithAngle = row(B, 0.0, false, 1.5f, 1.3f);
+    const int zeroFlat = row(A, 0.0, false, 1.5f, 1.5f);  // no height difference at all
+    const int toZ = row(Z, 1118.5, false, 1.5f, 1.3f);
+    set("DB", Z);
+    const int fromZ = row(B, 1414.2, false, 1.5f, 1.3f);
+    set("HW", A);
+    row(B, 1.3, true, 1.5f, 1.3f);
+    run();
+    // The zero distance with an angle: 1106 for the angle, again on the
+    // coordinate path; the flat one: 1106 on the coordinate path (no room
+    // for any height difference). Each height 0: 1008 with its row.
+    EXPECT_EQ(messages(), (std::vector<int>{1106, 1106, 1106, 1008, 1008}));
+    EXPECT_EQ(reduced(zeroWithAngle), 0.0);
+    EXPECT_EQ(reduced(zeroFlat), 0.0);
+    EXPECT_EQ(targetAttribute(1, "ed1mm"), "0.0");  // radicand -1e-6: no NaN
+    EXPECT_EQ(listing_.find("NaN"), std::string::npos);
+    EXPECT_EQ(xml_.find("NaN"), std::string::npos);
+    EXPECT_EQ(listing_.find("*******"), std::string::npos);
+    // The zero heights enter as they are: Z's sea-level reduction uses 0 m.
+    EXPECT_EQ(targetAttribute(2, "hdiff"), "-500.00000");
+    // Due east; the reflector 500.2 m below the instrument.
+    const double d = std::sqrt(1118.5 * 1118.5 - 500.2 * 500.2);
+    EXPECT_NEAR(reduced(toZ), textbookReduced(d, 250.0 + 1.4, -1.0), 1e-5 + 1.2e-7 * d);
+    EXPECT_NEAR(reduced(fromZ), 1414.2 * (1.0 - 521.3 / (kSwissMeanRadius * 1e-4)), 0.0002);
+}
+
+// A line from a point to itself finds its one elevation angle both ways:
+// it counts once, as the forward angle, with no kontr and no second line.
+TEST_F(DistanceReductionTest, OneAngleRowIsNeverBothAngles) {
+    localJob();
+    const int A = point("A", 0.0, 0.0, 500.0);
+    set("DS", A);
+    const int i = row(A, 5.0, false, 1.5f, 1.3f);
+    set("HW", A);
+    row(A, 2.5, true, 1.5f, 1.3f);
+    run();
+    EXPECT_EQ(count("<outgoing "), 1);
+    EXPECT_EQ(count("<incoming "), 0);
+    EXPECT_EQ(targetAttribute(0, "kontr"), "");
+    const std::vector<std::string> rows = rowsOf("A");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(95, 8), std::string(8, ' '));
+    const double beta = carriedAngle(2.5, 1.5, 1.3, 1.5, 1.3, 5.0, 0.13);
+    EXPECT_NEAR(std::stod(targetAttribute(0, "hdiff")), 0.2 + 5.0 * std::sin(beta), 6e-6);
+    EXPECT_NEAR(reduced(i), textbookReduced(5.0 * std::cos(beta), 501.4), 1e-5);
+}
+
+TEST_F(DistanceReductionTest, AJobWithoutElevationAnglesTakesTheCoordinates) {
+    localJob();
+    std::vector<int> rows;
+    std::vector<double> heights;
+    const int s = point("S", 0.0, 0.0, 400.0);
+    set("DS", s);
+    for (int m = 1; m <= 30; ++m) {
+        const double H = 400.0 + 3.0 * m;
+        heights.push_back(H);
+        rows.push_back(row(point("T" + std::to_string(m), 50.0 * m, 0.0, H), std::hypot(50.0 * m, H - 400.0), false,
+                           1.5f, 1.5f));
+    }
+    run();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(count("<outgoing "), 0);
+    for (std::size_t q = 0; q < rows.size(); ++q) {
+        const double D = std::hypot(50.0 * (q + 1), heights[q] - 400.0);
+        const double dm = heights[q] - 400.0;
+        const double R = kSwissMeanRadius * 1e-4;
+        const double d = D * std::cos(std::asin(std::cos(std::sqrt(D * D - dm * dm) / (2.0 * R)) * dm / D));
+        // The line runs east: cos 2a = -1.
+        EXPECT_NEAR(reduced(rows[q]), textbookReduced(d, (400.0 + heights[q]) / 2.0 + 1.5, -1.0), 1e-5 + 1.2e-7 * d)
+            << q;
+    }
 }
 
 // ---------------------------------------------------------------------------

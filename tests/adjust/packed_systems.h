@@ -1,6 +1,9 @@
 // Test helpers for the packed normal-equation kernels: bordered systems,
 // a plain double-precision solve, and the sweep written out step by step
-// with the exchanges of the pivot and the last unknown.
+// with the exchanges of the pivot and the last unknown. The files that use
+// them are compiled without contraction (-ffp-contract=off), so that the
+// step-by-step sweep rounds every product and difference on its own, as the
+// kernels do, also under -march=native.
 #pragma once
 
 #include <cmath>
@@ -110,9 +113,10 @@ inline DenseMatrix denseUnknownBlock(const PackedSystem& s) {
 
 // What the sweep step by step does, written out with the exchange of the
 // pivot and the last unknown before and after each step. Records the
-// unknowns it rejects, in order.
+// unknowns it rejects, in order, and the step of each.
 struct LiteralSweep {
     std::vector<int> rejected;
+    std::vector<int> rejectedAtStep;
 
     static void exchange(PackedSystem& s, std::int64_t x, std::int64_t y) {
         const std::int64_t order = s.u + 1;
@@ -158,6 +162,7 @@ struct LiteralSweep {
                 }
             } else {
                 rejected.push_back(p);
+                rejectedAtStep.push_back(step);
                 for (std::int64_t r = 1; r <= last; ++r) s.at(r, last) = 0.0f;
                 s.at(last, last) = -1e15f;
             }

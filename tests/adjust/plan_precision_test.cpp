@@ -435,9 +435,14 @@ protected:
 };
 
 const char* kEllipseTitle = "  RELATIVE ERROR ELLIPSES";
-const char* kEllipseRule = "  =======================";
-const char* kEllipseColumns = "  Point 1          Point 2          A        B      Azimuth";
-const char* kEllipseUnits = "                                    [mm]     [mm]    [gon]";
+const char* kEllipseRule = "  ========================";
+const char* kEllipseColumns = "  FROM POINT       TO POINT             A        B   AZIMUTH";
+const char* kEllipseUnits = "                                     [MM]     [MM]    [GON]";
+// Columns first..last of listing-text line n.
+std::string textColumns(int n, std::size_t first, std::size_t last) {
+    return std::string(listingTexts().line(n).view().substr(first - 1, last - first + 1));
+}
+std::string trimmedText(const std::string& t) { return t.substr(0, t.find_last_not_of(' ') + 1); }
 
 TEST_F(RelativeListing, EllipsesPageAfter55AndThen57Pairs) {
     // 120 pairs over the new points, each in both orders.
@@ -490,9 +495,12 @@ TEST_F(RelativeListing, ModeOneListsTheAxesTimes245AndTheXmlPlain) {
     finish();
     const RelativeEllipse e = relativeEllipse(n().matrix, 1, 2, n().results.m0Plan);
     const float a = static_cast<float>(e.a), b = static_cast<float>(e.b);
-    ASSERT_EQ(find("  RELATIVE ERROR ELLIPSES (AXES x 2.45, 95 %)").size(), 1u);
-    const std::size_t c = find("  Point 1          Point 2          A 95     B 95   Azimuth")[0];
-    EXPECT_EQ(lines_[c - 1], "  ===========================================");
+    ASSERT_EQ(find("  RELATIVE ERROR ELLIPSES  *) AXES x 2.45 (95%)").size(), 1u);
+    const std::vector<std::size_t> heading =
+        find("  FROM POINT       TO POINT" + std::string(11, ' ') + "*)A      *)B   AZIMUTH");
+    ASSERT_EQ(heading.size(), 1u) << listing_;
+    const std::size_t c = heading[0];
+    EXPECT_EQ(lines_[c - 1], "  " + std::string(45, '='));
     EXPECT_EQ(lines_[c + 1], kEllipseUnits);
     EXPECT_EQ(lines_[c + 2], ellipseLine(rowOf(1), rowOf(2), f("%9.2f", 2.45f * a), f("%9.2f", 2.45f * b),
                                          static_cast<float>(e.theta)));
@@ -517,7 +525,8 @@ TEST_F(RelativeListing, AVarianceFactorNotDeterminedShowsItsTextAndAPairNotCompu
     finish();
     const RelativeEllipse e = relativeEllipse(n().matrix, 1, 2, n().results.m0Plan);
     const std::size_t c = find(kEllipseColumns)[0];
-    EXPECT_EQ(lines_[c + 2], ellipseLine(rowOf(1), rowOf(2), "not calc.", "not calc.", static_cast<float>(e.theta)));
+    const std::string notComputed = textColumns(45, 50, 58);
+    EXPECT_EQ(lines_[c + 2], ellipseLine(rowOf(1), rowOf(2), notComputed, notComputed, static_cast<float>(e.theta)));
     EXPECT_EQ(t.azimuthA[1], 0.0f);
     EXPECT_EQ(t.flag[1], 'F');
     EXPECT_EQ(t.flag[2], 'T');
@@ -526,7 +535,8 @@ TEST_F(RelativeListing, AVarianceFactorNotDeterminedShowsItsTextAndAPairNotCompu
     EXPECT_EQ(runState().messageCount, before + 2);
     EXPECT_NE(listing_.find(" &**** 1103"), std::string::npos);
     EXPECT_EQ(countXml("<ellipse "), 1u);
-    EXPECT_NE(xml_.find("meanErrorA=\"not calc.\""), std::string::npos);
+    const std::size_t lead = notComputed.find_first_not_of(' ');
+    EXPECT_NE(xml_.find("meanErrorA=\"" + trimmedText(notComputed.substr(lead)) + "\""), std::string::npos) << xml_;
     EXPECT_TRUE(xmlAccepted());
 }
 
@@ -590,24 +600,23 @@ TEST_F(RelativeListing, RectanglesWithTheirHeadingsAndAnUncontrolledRowResponsib
     ASSERT_EQ(got[0].nrA, -plain[0].nrA);
     writeRelativeRectangles(in, n().relativePairs);
     finish();
-    const std::string title = "  RELATIVE RELIABILITY RECTANGLES (LARGEST EFFECTS OF UNDETECTED ERRORS)";
+    const std::string title = "  RELATIVE RECTANGLES";
     ASSERT_EQ(find(title).size(), 1u);
     const std::size_t t = find(title)[0];
-    EXPECT_EQ(lines_[t + 1], "  " + std::string(70, '='));
-    EXPECT_EQ(lines_[t + 2],
-              "  Point 1          Point 2         na       nb      Azimuth        Row A     Row B   (robust weights)");
-    const std::string units = "                                    [mm]     [mm]    [gon]         na        nb";
+    EXPECT_EQ(lines_[t + 1], "  " + std::string(19, '='));
+    const std::string plainHeading = "  FROM POINT       TO POINT           NA       NB   AZIMUTH        ROW A     ROW B";
+    EXPECT_EQ(lines_[t + 2], plainHeading + "   (ROBUST WEIGHTS)");
+    const std::string units = "                                    [MM]     [MM]    [GON]";
     EXPECT_EQ(lines_[t + 3], units);
     // The repeated heading is the plain one.
-    const std::string plainHeading = "  Point 1          Point 2          na       nb     Azimuth        Row A     Row B";
     ASSERT_EQ(find(plainHeading).size(), 1u);
     const std::size_t second = find(plainHeading)[0];
     EXPECT_EQ(second, t + 4 + 55 + 3);
     for (int q = 0; q < 60; ++q) {
         const RelativeRectangle& e = got[at(q)];
         const std::size_t at = q < 55 ? t + 4 + static_cast<std::size_t>(q) : second + 2 + static_cast<std::size_t>(q - 55);
-        const std::string na = e.nrA >= 0 ? f("%7.1f", e.na) : "uncontr";
-        const std::string nb = e.nrB >= 0 ? f("%7.1f", e.nb) : "uncontr";
+        const std::string na = e.nrA >= 0 ? f("%7.1f", e.na) : textColumns(45, 81, 87);
+        const std::string nb = e.nrB >= 0 ? f("%7.1f", e.nb) : textColumns(45, 81, 87);
         EXPECT_EQ(lines_[at], rectangleLine(key(rowOf(1 + q % np_)), key(rowOf(1 + (q + 1) % np_)), na, nb, e.azimuthA,
                                             std::abs(e.nrA), std::abs(e.nrB)))
             << q;
@@ -616,7 +625,9 @@ TEST_F(RelativeListing, RectanglesWithTheirHeadingsAndAnUncontrolledRowResponsib
     EXPECT_EQ(n().relativePairs.rectangles.nrA[1], got[0].nrA);
     EXPECT_NE(listing_.find(" &**** 1104"), std::string::npos);
     EXPECT_EQ(countXml("<rectangle "), 60u);
-    EXPECT_NE(xml_.find("na=\"uncontr\""), std::string::npos);
+    const std::string uncontrolled = textColumns(45, 81, 87);
+    EXPECT_NE(xml_.find("na=\"" + trimmedText(uncontrolled.substr(uncontrolled.find_first_not_of(' '))) + "\""),
+              std::string::npos);
     EXPECT_TRUE(xmlAccepted());
 }
 
@@ -680,8 +691,9 @@ TEST_F(WithListing, TheGraphicsRecordsOfTheEffectsReplaceUncontrolledValues) {
     AccuracyGroupTable accuracy;
     const ReaderTables job{title, n.points, groups, accuracy, n.lists, n.pairs, epochs,
                            n.stations, n.observations, lTypes, n.parameters};
-    const AdjustmentTables adjustment{n.equations,       n.unknowns,  n.newPoints, n.obsColumns, n.stationColumns,
-                                      n.sessionMeanErrors, n.positions, n.results,   n.relativePairs};
+    AltimetricTables altimetric;
+    const AdjustmentTables adjustment{n.equations,         n.unknowns,  n.newPoints, n.obsColumns,    n.stationColumns,
+                                      n.sessionMeanErrors, n.positions, n.results,   n.relativePairs, altimetric};
     NormalMatrixStore store;
     store.elements.assign(n.matrix.size() + 1, 0.0f);
     std::copy(n.matrix.begin(), n.matrix.end(), store.elements.begin() + 1);
@@ -710,7 +722,7 @@ TEST_F(WithListing, TheEfficiencyRecordFollowsTheCofactorDump) {
     finish();
     ASSERT_GE(lines_.size(), 2u);
     EXPECT_EQ(lines_[lines_.size() - 2], "");
-    EXPECT_EQ(lines_.back(), "  Efficiency of the robust estimator   c =     1.0370439");
+    EXPECT_EQ(lines_.back(), "  " + textColumns(165, 1, 42) + "   1.0370439");
 }
 
 TEST(RobustPreAnalysis, ScalesTheCofactorsByTheEfficiency) {

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <random>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "adjust/normal_kernels.h"
@@ -486,16 +493,21 @@ TEST_F(SweepTest, WrongSizesAreRefused) {
 namespace zelo {
 namespace {
 
+// A fresh run whose messages go to the log file run.log (unit 30) of dir.
+bool startRunWithLog(const test::ScratchDir& dir) {
+    capacityLimits().set();
+    runState().reset();
+    unitNumbers().reset();
+    SETUNITS(false);
+    return units::open(30, {dir.file("run.log"), units::OpenStatus::Unknown, units::Action::Write}) == 0;
+}
+
 // A rejected unknown is reported by its number: 1102 in the planimetric
 // part, 1202 in the altimetric part, with the unknown's index as context.
 TEST(SweepMessages, RejectionRaisesItsNumberWithTheUnknownsIndex) {
     for (const auto& [kindFlag, number] : {std::pair{-1, std::string("1102")}, std::pair{0, std::string("1202")}}) {
         test::ScratchDir dir;
-        capacityLimits().set();
-        runState().reset();
-        unitNumbers().reset();
-        SETUNITS(false);
-        ASSERT_EQ(units::open(30, {dir.file("run.log"), units::OpenStatus::Unknown, units::Action::Write}), 0);
+        ASSERT_TRUE(startRunWithLog(dir));
         PackedSystem s(2);
         s.n(1, 1) = 4.0f;
         s.rhs(1) = 2.0f;  // unknown 2 has no weight at all
@@ -509,6 +521,258 @@ TEST(SweepMessages, RejectionRaisesItsNumberWithTheUnknownsIndex) {
         EXPECT_EQ(runState().messageCount, 1);
         unitNumbers().reset();
     }
+}
+
+}  // namespace
+}  // namespace zelo
+
+namespace zelo {
+namespace {
+
+using testing::LiteralSweep;
+using testing::PackedSystem;
+
+// Everything the silent sweep reports, in the order it reports it: the
+// start of step m as m, a rejected unknown p as -p.
+class RecordedReport final : public SweepReport {
+public:
+    void stepStarted(int step) override { events.push_back(step); }
+    void unknownRejected(int unknown) override { events.push_back(-unknown); }
+    std::vector<int> events;
+};
+
+// The report the literal sweep implies: every step, each rejection right
+// after the start of its step.
+std::vector<int> expectedEvents(int u, const LiteralSweep& literal) {
+    std::vector<int> events;
+    std::size_t next = 0;
+    for (int step = 1; step <= u; ++step) {
+        events.push_back(step);
+        if (next < literal.rejectedAtStep.size() && literal.rejectedAtStep[next] == step)
+            events.push_back(-literal.rejected[next++]);
+    }
+    return events;
+}
+
+// Systems of a size at which the sweep runs on several threads, and small
+// ones, each with the literal sweep's result computed once.
+struct ParallelCase {
+    const char* name;
+    PackedSystem (*build)();
+};
+
+// Groups of `group` coupled unknowns, each group also coupled to the next
+// one through its first unknown: sparse, with fill-in inside a band.
+PackedSystem bandedGroups(int u, int group, unsigned seed) {
+    PackedSystem s(u);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (int k = 1; k <= u; ++k) {
+        const int first = (k - 1) / group * group + 1;
+        for (int j = first; j < k; ++j) s.n(j, k) = value(gen);
+        if (first > group && k == first) s.n(first - group, k) = value(gen);
+        s.n(k, k) = 2.0f * group + 4.0f + 3.0f * value(gen);
+        s.rhs(k) = 10.0f * value(gen);
+    }
+    s.omega() = 1e6f;
+    return s;
+}
+
+// Unknown k becomes a copy of unknown j: the sweep rejects one of the two.
+void makeDependent(PackedSystem& s, int j, int k) {
+    for (int r = 1; r <= s.u; ++r)
+        if (r != k && r != j) s.n(r, k) = s.n(r, j);
+    s.n(k, k) = s.n(j, j);
+    s.n(j, k) = s.n(j, j);
+    s.rhs(k) = s.rhs(j);
+}
+
+const ParallelCase parallelCases[] = {
+    {"dense1100", [] { return testing::randomSystem(1100, 71); }},
+    {"denseDependent1030",
+     [] {
+         PackedSystem s = testing::randomSystem(1030, 72);
+         makeDependent(s, 17, 900);
+         makeDependent(s, 1029, 3);
+         return s;
+     }},
+    {"sparse1500", [] { return testing::randomSystem(1500, 73, 0.995); }},
+    {"bandedGroups2400",
+     [] {
+         PackedSystem s = bandedGroups(2400, 6, 74);
+         makeDependent(s, 1201, 1202);
+         return s;
+     }},
+    {"negativeZerosAndInfinity1300",
+     [] {
+         PackedSystem s = bandedGroups(1300, 5, 75);
+         int placed = 0;
+         for (int k = 2; k <= s.u && placed < 300; k += 7)
+             for (int j = 1; j < k && placed < 300; j += 11)
+                 if (s.n(j, k) == 0.0f) {
+                     s.n(j, k) = -0.0f;
+                     ++placed;
+                 }
+         s.n(640, 641) = -1e-30f;  // multipliers that underflow to -0
+         s.n(1, 1) = 1e20f;
+         s.n(1, 2) = -1e-25f;
+         s.n(1000, 1001) = std::numeric_limits<float>::infinity();  // sends the sweep to the exact path
+         return s;
+     }},
+    {"notANumber1100",
+     [] {
+         PackedSystem s = bandedGroups(1100, 4, 76);
+         s.n(500, 500) = std::numeric_limits<float>::quiet_NaN();
+         s.rhs(77) = std::numeric_limits<float>::quiet_NaN();
+         return s;
+     }},
+    {"manyNegativeZeros1024",
+     [] {
+         PackedSystem s = bandedGroups(1024, 3, 77);
+         for (int k = 2; k <= s.u; ++k)
+             for (int j = std::max(1, k - 8); j < k; ++j)
+                 if (s.n(j, k) == 0.0f) s.n(j, k) = -0.0f;
+         return s;
+     }},
+    {"one", [] { return testing::randomSystem(1, 78); }},
+    {"two", [] { return testing::randomSystem(2, 79); }},
+    {"seventy", [] { return testing::randomSystem(70, 80, 0.5); }},
+};
+
+struct LiteralResult {
+    PackedSystem input{0};
+    PackedSystem output{0};
+    LiteralSweep sweep;
+};
+
+const LiteralResult& literalResult(std::size_t c) {
+    static std::vector<std::unique_ptr<LiteralResult>> results(std::size(parallelCases));
+    if (!results[c]) {
+        auto r = std::make_unique<LiteralResult>();
+        r->input = parallelCases[c].build();
+        r->output = r->input;
+        r->sweep.run(r->output);
+        results[c] = std::move(r);
+    }
+    return *results[c];
+}
+
+struct PathCase {
+    int threads;  // 0: all hardware threads
+    SweepVectors vectors;
+    bool splitPivotColumn = false;
+};
+
+class SweepPathTest : public ::testing::TestWithParam<std::tuple<std::size_t, PathCase>> {
+protected:
+    void SetUp() override {
+        capacityLimits().set();
+        runState().reset();
+    }
+};
+
+// The same bits as the literal step-by-step sweep, the same report in the
+// same order, on every number of threads and with either instruction set.
+TEST_P(SweepPathTest, EqualsStepByStepSweepBitForBit) {
+    const auto [c, path] = GetParam();
+    const LiteralResult& literal = literalResult(c);
+    PackedSystem s = literal.input;
+    std::vector<int> done(static_cast<std::size_t>(s.u) + 1, 7);
+    std::vector<float> limit(static_cast<std::size_t>(s.u) + 1, 7.0f);
+    RecordedReport report;
+    SweepSettings settings;
+    settings.threads = path.threads;
+    settings.vectors = path.vectors;
+    if (path.splitPivotColumn) settings.splitPivotColumnFrom = 0;
+    sweepNormalEquations(s.m, s.u, done, limit, report, settings);
+
+    EXPECT_EQ(firstDifference(s.m, literal.output.m), 0);
+    EXPECT_EQ(report.events, expectedEvents(s.u, literal.sweep));
+    for (int k = 1; k <= s.u; ++k) {
+        EXPECT_EQ(done[static_cast<std::size_t>(k)], -1);
+        EXPECT_TRUE(sameBits(limit[static_cast<std::size_t>(k)], 1e-6f * literal.input.n(k, k))) << k;
+    }
+    EXPECT_EQ(runState().messageCount, 0);  // the silent sweep raises nothing
+}
+
+std::string pathCaseName(const ::testing::TestParamInfo<std::tuple<std::size_t, PathCase>>& info) {
+    const std::size_t c = std::get<0>(info.param);
+    const PathCase path = std::get<1>(info.param);
+    return std::string(parallelCases[c].name) + "_" +
+           (path.threads == 0 ? std::string("allThreads") : std::to_string(path.threads) + "threads") + "_" +
+           (path.vectors == SweepVectors::Widest ? "widest" : "baseline") + (path.splitPivotColumn ? "_splitColumn" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThreadsAndVectors, SweepPathTest,
+    ::testing::Combine(::testing::Range<std::size_t>(0, std::size(parallelCases)),
+                       ::testing::Values(PathCase{1, SweepVectors::Widest}, PathCase{2, SweepVectors::Widest},
+                                         PathCase{3, SweepVectors::Widest}, PathCase{0, SweepVectors::Widest},
+                                         PathCase{1, SweepVectors::Baseline}, PathCase{3, SweepVectors::Baseline},
+                                         PathCase{0, SweepVectors::Baseline}, PathCase{2, SweepVectors::Widest, true},
+                                         PathCase{3, SweepVectors::Widest, true}, PathCase{0, SweepVectors::Widest, true},
+                                         PathCase{3, SweepVectors::Baseline, true})),
+    pathCaseName);
+
+TEST(SweepThreads, FewHundredUnknownsStayOnTheCallingThread) {
+    SweepSettings settings;
+    settings.threads = 8;
+    EXPECT_EQ(sweepThreadCount(settings, 300), 1);
+    EXPECT_EQ(sweepThreadCount(settings, sweepParallelUnknowns - 1), 1);
+    EXPECT_EQ(sweepThreadCount(settings, sweepParallelUnknowns), 8);
+}
+
+TEST(SweepThreads, EnvironmentLimitsTheThreadsUnlessTheCallerSetsThem) {
+    const char* saved = std::getenv("ZELO_THREADS");
+    const std::string savedValue = saved ? saved : "";
+    const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    SweepSettings automatic;
+    SweepSettings four;
+    four.threads = 4;
+    for (const auto& [value, expected] : {std::pair<const char*, int>{"3", 3}, {"1", 1}, {" 2", 2},
+                                          {"0", hardware}, {"-5", hardware}, {"many", hardware}}) {
+        ::setenv("ZELO_THREADS", value, 1);
+        EXPECT_EQ(sweepThreadCount(automatic, 5000), expected) << value;
+        EXPECT_EQ(sweepThreadCount(four, 5000), 4) << value;
+        EXPECT_EQ(sweepThreadCount(automatic, 100), 1) << value;
+    }
+    ::unsetenv("ZELO_THREADS");
+    EXPECT_EQ(sweepThreadCount(automatic, 5000), hardware);
+    if (saved) ::setenv("ZELO_THREADS", savedValue.c_str(), 1);
+}
+
+// SWEEPNORM shows what the silent sweep reports: text 310 first, 1102 with
+// text 310 after each rejected unknown in the order of the steps.
+TEST(SweepMessages, RejectedUnknownsAreRaisedInTheOrderOfTheSteps) {
+    test::ScratchDir dir;
+    ASSERT_TRUE(startRunWithLog(dir));
+    PackedSystem s = testing::randomSystem(40, 81);
+    makeDependent(s, 3, 30);
+    makeDependent(s, 12, 7);
+    makeDependent(s, 25, 26);
+    PackedSystem literal = s;
+    LiteralSweep reference;
+    reference.run(literal);
+    ASSERT_EQ(reference.rejected.size(), 3u);
+    std::vector<int> done(41, 0);
+    std::vector<float> limit(41, 0.0f);
+    SWEEPNORM(s.m, s.u, s.size(), done, limit, -1);
+    units::close(30);
+    EXPECT_EQ(firstDifference(s.m, literal.m), 0);
+    EXPECT_EQ(runState().messageCount, 3);
+    EXPECT_EQ(runState().currentCard, reference.rejected.back());
+    const std::string log = test::slurp(dir.file("run.log"));
+    std::size_t at = 0;
+    for (int p : reference.rejected) {
+        char value[16];
+        std::snprintf(value, sizeof value, "\r\n%6d ", p);
+        const std::size_t message = log.find("   &**** 1102  ***** ", at);
+        ASSERT_NE(message, std::string::npos) << log;
+        const std::size_t shown = log.find(value, message);
+        ASSERT_NE(shown, std::string::npos) << p << "\n" << log;
+        at = shown + 1;
+    }
+    unitNumbers().reset();
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "driver/run_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "common/console.h"
+#include "common/file_guard.h"
 #include "common/run_state.h"
 #include "options/language_file.h"
 #include "runtime/units.h"
@@ -151,6 +156,37 @@ TEST_F(OpenFilesTest, OutputsNeverReplaceTheLogFile) {
                          "\r\nListing [run.log] :" +
                          openErrorInLog(" IOSTAT=    -1 - file cannot be opened:           ./run.log") +
                          "\r\nGraphics [./run.log] :\r\n");
+}
+
+// An output that is not a regular file is asked for again: a FIFO (whose
+// open would wait for a reader), a device that would take the records
+// elsewhere, a folder; the full device is a file that can be written, so
+// that a full disk shows as a write failure. A matrix file that cannot be
+// opened is no message while no job asks for it.
+TEST_F(OpenFilesTest, OutputsMustBeRegularFiles) {
+    ASSERT_EQ(::mkfifo("pipe.prn", 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero.res");
+    std::filesystem::create_directory("dir.ipl");
+    std::filesystem::create_symlink("/dev/full", "full.ipl");
+    ASSERT_EQ(::mkfifo("A_MAT", 0644), 0);
+    spit("run.dat", "OF pipe.prn zero.res dir.ipl\n");
+    runFileNames().runFile = "run.dat";
+    fileGuard().reset();
+    ASSERT_EQ(open("a.prn\na.res\nfull.ipl\n"), FileSetResult::Opened);
+    EXPECT_EQ(runFileNames().listing.trimmed(), "a.prn");
+    EXPECT_EQ(runFileNames().resultFile.trimmed(), "a.res");
+    EXPECT_EQ(runFileNames().graphics.trimmed(), "full.ipl");
+    EXPECT_TRUE(units::isOpen(unitNumbers().graphics));
+    EXPECT_EQ(log(), openErrorInLog(" IOSTAT=    22 - file cannot be opened:           pipe.prn") +
+                         "\r\nListing [pipe.prn] :" +
+                         openErrorInLog(" IOSTAT=    22 - file cannot be opened:           zero.res") +
+                         "\r\nResult [zero.res] :" +
+                         openErrorInLog(" IOSTAT=    21 - file cannot be opened:           dir.ipl") +
+                         "\r\nGraphics [dir.ipl] :\r\n");
+    EXPECT_FALSE(units::isOpen(unitNumbers().matrix));
+    EXPECT_EQ(fileGuard().matrixOpenStatus, EINVAL);
+    EXPECT_FALSE(fileGuard().runFailed);
+    fileGuard().reset();
 }
 
 TEST_F(OpenFilesTest, EndOfInputAtAPromptIsReported) {

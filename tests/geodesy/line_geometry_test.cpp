@@ -8,7 +8,9 @@
 #include <GeographicLib/TransverseMercator.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -312,6 +314,39 @@ TEST_F(LineGeometry, GridLineReductionReportsEndsThatDoNotConvert) {
     EXPECT_EQ(inside.secondEnd, GridConversion::Converged);
     EXPECT_EQ(inside.azimuthMisfit, 0);
     EXPECT_EQ(runState().messageCount, 0);
+}
+
+// Ends converted once and reused give the per-line result bit for bit, in
+// either direction of the line and with an end outside the zone.
+TEST_F(LineGeometry, ConvertedEndsGiveTheSameLineReduction) {
+    struct Case {
+        const char* code;
+        double x1, y1, x2, y2;  // 0.1 mm
+    };
+    const Case cases[] = {
+        {"UTM32", 52060000000.0, 6400000000.0, 52090000000.0, 6430000000.0},
+        {"D3", 55400000000.0, 36000000000.0, 55520000000.0, 36150000000.0},
+        {"RGF93", 66000000000.0, 7000000000.0, 66012000000.0, 7020000000.0},
+        {"F2", 2620000000.0, 8500000000.0, 2650000000.0, 8520000000.0},
+        {"D2", 55000000000.0, 25000000000.0, 55000000000.0, 1e11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const Text<10> code(c.code);
+        const GridPointOnEllipsoid a = convertGridPoint(c.x1, c.y1, code);
+        const GridPointOnEllipsoid b = convertGridPoint(c.x2, c.y2, code);
+        for (const bool reversed : {false, true}) {
+            const LineReduction once = reversed ? reduceGridLine(b, a, c.x2, c.y2, c.x1, c.y1, 0.0)
+                                                : reduceGridLine(a, b, c.x1, c.y1, c.x2, c.y2, 0.0);
+            const LineReduction each = reversed ? reduceGridLine(c.x2, c.y2, c.x1, c.y1, 0.0, code)
+                                                : reduceGridLine(c.x1, c.y1, c.x2, c.y2, 0.0, code);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(once.reduction), std::bit_cast<std::uint64_t>(each.reduction));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(once.scale), std::bit_cast<std::uint32_t>(each.scale));
+            EXPECT_EQ(once.firstEnd, each.firstEnd);
+            EXPECT_EQ(once.secondEnd, each.secondEnd);
+            EXPECT_EQ(once.azimuthMisfit, each.azimuthMisfit);
+        }
+    }
 }
 
 TEST_F(LineGeometry, LineReductionMessagesInTheOrderOfTheSteps) {

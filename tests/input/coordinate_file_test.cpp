@@ -70,6 +70,11 @@ TEST_F(CoordinateFileTest, PlaneFormWithoutCards) {
     EXPECT_TRUE(points.pointCode[2].blank());
     EXPECT_EQ(FINDPT(points, "P2"), 3);
     EXPECT_EQ(points.MeanRadius, 63788159036.47574);
+    // Records behind the header, the comments counted; the origin has none.
+    EXPECT_EQ(points.fileRecord[1], 0);
+    EXPECT_EQ(points.fileRecord[2], 2);
+    EXPECT_EQ(points.fileRecord[3], 3);
+    EXPECT_EQ(points.fileRecord[4], 5);
 }
 
 TEST_F(CoordinateFileTest, CrLfLineEnds) {
@@ -115,8 +120,14 @@ TEST_F(CoordinateFileTest, GeographicForm) {
     EXPECT_FLOAT_EQ(points.xi[1], -2.5f);
     EXPECT_NEAR(points.y[2], -radians(7, 26, 22.5), 1e-15);
     EXPECT_NEAR(points.x[2], -radians(46, 57, 8.66), 1e-15);
-    // The sign comes from the degrees alone: -0 degrees 30 minutes is east.
-    EXPECT_NEAR(points.y[3], radians(0, 30, 0), 1e-15);
+    // A "-" in the degrees field is the sign: -0 degrees 30 minutes is west;
+    // 0 degrees 30 minutes of latitude stays north.
+    EXPECT_NEAR(points.y[3], -radians(0, 30, 0), 1e-15);
+    EXPECT_NEAR(points.x[3], radians(0, 30, 0), 1e-15);
+    // Each row knows its record behind the header, the comment counted.
+    EXPECT_EQ(points.fileRecord[1], 1);
+    EXPECT_EQ(points.fileRecord[2], 3);
+    EXPECT_EQ(points.fileRecord[3], 4);
     EXPECT_EQ(points.pointClass[1], 0);
     // Mean radius at the latitude of row 1 on the default (Bessel) ellipsoid:
     // the geometric mean of the principal radii of curvature.

@@ -165,8 +165,16 @@ protected:
 
     // The listing's message lines, each without its line end.
     std::vector<std::string> messageLines() {
+        std::vector<std::string> out;
+        for (std::string& l : fileLines(dir.path() / "listing.prn"))
+            if (l.find("&****") != std::string::npos) out.push_back(std::move(l));
+        return out;
+    }
+
+    // The lines of a file the program wrote, each without its line end.
+    static std::vector<std::string> fileLines(const fs::path& path) {
         units::flushAll();
-        const std::string text = slurp(dir.path() / "listing.prn");
+        const std::string text = slurp(path);
         std::vector<std::string> out;
         std::size_t start = 0;
         while (start < text.size()) {
@@ -174,7 +182,7 @@ protected:
             if (end == std::string::npos) end = text.size();
             std::string l = text.substr(start, end - start);
             if (!l.empty() && l.back() == '\r') l.pop_back();
-            if (l.find("&****") != std::string::npos) out.push_back(l);
+            out.push_back(std::move(l));
             start = end + 1;
         }
         return out;

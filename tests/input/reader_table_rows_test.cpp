@@ -80,7 +80,7 @@ std::vector<int> upTo(int n) {
 TEST(ReaderTableRowsTest, PointTableCopiesAndClearsEveryColumnAndTheKey) {
     PointTable t(5);
     const int n = columnCount(t);
-    EXPECT_EQ(n, 11);
+    EXPECT_EQ(n, 12);
     markRow(t, 2);
     t.setKey(2, "P2");
     t.copyRow(2, 4);

@@ -16,6 +16,8 @@
 //   readonly NAME                   the input NAME cannot be written (the case is
 //                                   skipped when the tests run as root)
 //   timeout SECONDS                 the run is ended after that time (default 60 s)
+// Every case runs with USERNAME=zelotest (USER unset) unless it says
+// otherwise, and the computing time of the run summary is always masked.
 // With ZELO_UPDATE_EXPECTED=1 in the environment the test writes what the
 // run left behind into expected/ instead of comparing (a changed output is
 // then reviewed in the diff, and its figures checked on their own).
@@ -104,8 +106,13 @@ TEST_P(RunCaseTest, LeavesTheExpectedFiles) {
     std::vector<std::string> args;
     int status = 0;
     bool screen = false;
-    std::map<std::string, std::string> env{{"KAVUNI", ""}, {"KORVANT", ""}, {"FILENAME", ""}};
-    std::vector<std::regex> masks;
+    // A fixed user name, so that the run summary's user is the same on
+    // every machine.
+    std::map<std::string, std::string> env{
+        {"KAVUNI", ""}, {"KORVANT", ""}, {"FILENAME", ""}, {"USERNAME", "zelotest"}, {"USER", ""}};
+    // The computing time of the run summary, in the listing and in the XML.
+    std::vector<std::regex> masks{std::regex(R"(Computing time \[s\] +[0-9.*]+)"),
+                                  std::regex(R"(calculationTime value="[^"]*")")};
     unsigned timeout = 60;
     // The bytes that each input must still hold after the run.
     std::map<std::string, std::string> before;

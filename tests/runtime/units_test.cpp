@@ -1,11 +1,16 @@
 #include "runtime/units.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace zelo::units {
 namespace {
@@ -101,6 +106,53 @@ TEST_F(UnitsTest, CloseWithDeleteRemovesTheFile) {
     writeRecord(13, "x");
     close(13, CloseStatus::Delete);
     EXPECT_FALSE(fileExists(file("A_MAT")));
+}
+
+// Only a regular file is read or written: a folder, a FIFO (whose open
+// would wait for the other end), a socket or a device is refused at the
+// open, except that a written file may be the null or the full device.
+TEST_F(UnitsTest, OnlyRegularFilesAreOpened) {
+    ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0644), 0);
+    fs::create_directory(file("folder"));
+    spit(file("plain"), "x\n");
+    fs::create_symlink("/dev/zero", file("zero"));
+    fs::create_symlink("/dev/full", file("full"));
+    struct Case {
+        std::string name;
+        Action action;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {file("pipe"), Action::Write, EINVAL},     {file("pipe"), Action::Read, EINVAL},
+        {file("pipe"), Action::ReadWrite, EINVAL}, {file("folder"), Action::Write, EISDIR},
+        {file("folder"), Action::Read, EISDIR},    {file("zero"), Action::Write, EINVAL},
+        {file("zero"), Action::Read, EINVAL},      {"/dev/null", Action::Read, EINVAL},
+        {"/dev/null", Action::Write, 0},           {file("full"), Action::Write, 0},
+        {file("plain"), Action::Read, 0},          {file("plain"), Action::Write, 0},
+        {file("new"), Action::Write, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (c.action == Action::Read ? " read" : c.action == Action::Write ? " write" : " both"));
+        EXPECT_EQ(open(20, {c.name, OpenStatus::Unknown, c.action}), c.status);
+        EXPECT_EQ(isOpen(20), c.status == 0);
+        if (c.action == Action::Write) {
+            EXPECT_EQ(outputKindStatus(c.name), c.status);
+        }
+        close(20, CloseStatus::Keep);
+    }
+}
+
+// Closing with delete removes a file or a link, never a device.
+TEST_F(UnitsTest, CloseWithDeleteLeavesADevice) {
+    fs::create_symlink("/dev/null", file("null"));
+    for (const std::string& name : {std::string("/dev/null"), file("null")}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(open(13, {name, OpenStatus::Unknown, Action::Write}), 0);
+        writeRecord(13, "x");
+        close(13, CloseStatus::Delete);
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file("null"))));
 }
 
 TEST_F(UnitsTest, RewindAndBackspaceRereadRecords) {

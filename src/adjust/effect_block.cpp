@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "adjust/adjustment_tables.h"
+#include "adjust/normal_matrix.h"
 
 namespace zelo {
 
@@ -42,6 +43,10 @@ void EffectBlock::gather(int first, int last) {
         const float* colJ = q + j * (j + 1) / 2;
         float* out = &column_[d * n];
         for (std::size_t t = 0; t < n && targets_[t] <= j; ++t) out[t] = colJ[targets_[t]];
+        // A rejected unknown counts as fixed: its diagonal moves nothing.
+        const auto self = std::lower_bound(targets_.begin(), targets_.end(), static_cast<int>(j));
+        if (self != targets_.end() && *self == j && out[static_cast<std::size_t>(self - targets_.begin())] >= kRejectedDiagonal)
+            out[static_cast<std::size_t>(self - targets_.begin())] = 0.0f;
     }
     // Q(v, j) for v > j: element (j, v) of column v; each column read once.
     for (std::size_t t = 0; t < n; ++t) {

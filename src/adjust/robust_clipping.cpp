@@ -94,6 +94,12 @@ private:
         std::vector<float>& q = effects_[j];
         q.assign(at(s_.u) + 1, 0.0f);
         PKMATVEC(i, j, s_.matrix, s_.eqCoefCopy, s_.eqIndex, q, s_.sigma, s_.u, 1);
+        // A rejected unknown keeps its approximate value: no clip moves it.
+        const std::int64_t b = first(j);
+        for (int m = 0; m < PlanSlotsPerRow; ++m) {
+            const int k = s_.eqIndex[at(b + m)];
+            if (k != 0 && packedValue(s_.matrix, diagonalPosition(k)) >= kRejectedDiagonal) q[at(k)] = 0.0f;
+        }
         return q;
     }
 

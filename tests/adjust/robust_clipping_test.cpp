@@ -323,5 +323,23 @@ TEST(RobustFinalWeights, APreAnalysisScalesTheCofactorsAndTheSigmas) {
     EXPECT_NEAR(t.oc.qvvCopy[1], c * t.oc.rowCofactor[1], 1e-5f);
 }
 
+TEST(RobustBlock, ARejectedUnknownIsNotMovedByTheClips) {
+    // Unknowns 1 and 2 only ever appear as their sum: the sweep rejects one.
+    RobustTestSystem t(2);
+    for (float v : {0.3f, -0.2f, 0.1f, -0.4f, 0.2f, 0.0f, 30.0f}) t.row({{1, 1.0f}, {2, 1.0f}}, v, 1.0f);
+    t.solve();
+    int rejected = 0;
+    for (int k = 1; k <= 2; ++k)
+        if (packedValue(t.matrix, diagonalPosition(k)) >= kRejectedDiagonal) rejected = k;
+    ASSERT_NE(rejected, 0);
+    RobustSystem system = t.system(2.5f);
+    system.rejected = 1;
+    const RobustOutcome o = robustClipping(system, t.misclosures, t.oc, t.unknowns, t.results);
+    EXPECT_TRUE(o.clipped);
+    EXPECT_EQ(t.unknowns.passSolution[static_cast<std::size_t>(rejected)], 0.0f);
+    EXPECT_TRUE(std::isfinite(o.m0Squared));
+    expectClippedToThreshold(t, o.clipThreshold);
+}
+
 }  // namespace
 }  // namespace zelo

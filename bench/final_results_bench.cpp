@@ -61,6 +61,7 @@ struct Job {
     zelo::JobResultCells results;
     zelo::RelativePairResults relativePairs;
     zelo::AltimetricTables altimetric;
+    zelo::PlanGroupSums groupSums{999};
     zelo::ToleranceFlags flags;
 
     explicit Job(int n) {
@@ -138,7 +139,7 @@ struct Job {
     }
     zelo::AdjustmentTables adjustmentTables() {
         return {equations,      unknowns, newPoints,     observationColumns, stationColumns, sessionMeanErrors,
-                listAPositions, results,  relativePairs, altimetric};
+                listAPositions, results,  relativePairs, altimetric,         groupSums};
     }
 };
 

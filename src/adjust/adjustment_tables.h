@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "adjust/height_tables.h"
+#include "adjust/plan_group_sums.h"
 #include "common/run_state.h"
 #include "runtime/column.h"
 
@@ -266,6 +267,21 @@ struct ObservationGroupSums {
         direction.assign(n, {});
         azimuth.assign(n, {});
     }
+    // Takes the planimetric listing's sums (by group of the three kinds and
+    // the three coordinate kinds) into the sums the run summary reads.
+    void takePlanimetric(const PlanGroupSums& plan) {
+        const auto group = [](const GroupSums& g) { return ObservationSums{g.S, g.R, g.A, g.E}; };
+        std::vector<ObservationSums>* columns[] = {&distance, &direction, &azimuth};
+        for (int kind = 0; kind < 3; ++kind) {
+            const std::vector<GroupSums>& rows = plan.byGroup[static_cast<std::size_t>(kind)];
+            std::vector<ObservationSums>& column = *columns[kind];
+            if (column.size() < rows.size()) column.resize(rows.size());
+            for (std::size_t g = 1; g < rows.size(); ++g) column[g] = group(rows[g]);
+        }
+        coordinates = group(plan.slot(SlotSumKind::Coordinates));
+        coordinateDifferences = group(plan.slot(SlotSumKind::CoordinateDifferences));
+        gpsCoordinates = group(plan.slot(SlotSumKind::GpsCoordinates));
+    }
     static ObservationSums of(const std::vector<ObservationSums>& column, int group) {
         return group >= 1 && static_cast<std::size_t>(group) < column.size() ? column[static_cast<std::size_t>(group)]
                                                                              : ObservationSums{};
@@ -382,6 +398,7 @@ struct AdjustmentTables {
     JobResultCells& results;
     RelativePairResults& relativePairs;
     AltimetricTables& altimetric;
+    PlanGroupSums& groupSums;  // left by the planimetric observation listing
 };
 
 }  // namespace zelo

@@ -27,6 +27,9 @@ struct AltimetricListingInputs {
     // -1 when the preparation found nothing to adjust (the height
     // adjustment did not run), else 0.
     int skipFlag = 0;
+    // Position of the class character in a point key (the rounding class
+    // of the adjusted heights).
+    int classPosition = 8;
 };
 
 // The listing step RUNALTI calls once per job, after the height adjustment

@@ -58,6 +58,14 @@ struct AltimetricColumns {
     void sizePairColumns(int count55, int count65);
 };
 
+// An entry of the altimetric listing's list of the five largest
+// standardised residuals; observation number 0 for an empty entry.
+struct HeightTopEntry {
+    float absWi = 0.0f;
+    int number = 0;
+    Text<2> type;
+};
+
 // What the height preparation sets up for the altimetric listing; reset
 // for every job.
 struct AltimetricWorkArea {
@@ -89,6 +97,14 @@ struct AltimetricWorkArea {
 
     // The largest unscaled height precision figure over the new height points.
     float maxHeightPrecision = 0.0f;
+
+    // The five largest standardised residuals of the altimetric listing
+    // (entries 1..5, largest first).
+    std::array<HeightTopEntry, 6> topFive{};
+    // The a-priori mean error of a height difference over 1 km (mm): the
+    // job's value, or the one the altimetric listing computes from the
+    // a-priori mean errors when the job gives none.
+    float oneKmFigure = 0.0f;
 
     void reset() { *this = AltimetricWorkArea{}; }
 };

@@ -181,6 +181,10 @@ private:
         std::fill(oc_.candEqRow.begin(), oc_.candEqRow.end(), 0);
         std::fill(oc_.sigmaDefaulted.begin(), oc_.sigmaDefaulted.end(), 0);
         std::fill(oc_.equationRowOf.begin(), oc_.equationRowOf.end(), 0);
+        // The reductions of directions and azimuths are the job's own, also
+        // where no pass runs to set them (the listing takes them off).
+        std::fill(oc_.obsReduction.begin(), oc_.obsReduction.end(), 0.0f);
+        std::fill(sc_.azimuthCorr.begin(), sc_.azimuthCorr.end(), 0);
 
         numbering_ = planUnknownNumbering(c);
         u_ = numbering_.total;

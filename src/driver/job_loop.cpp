@@ -252,6 +252,7 @@ private:
                                      runFileForm().value});
         MSGTXT(318, 0);
         WRABRPL(job, adjustment);
+        t_.results.groupSums.takePlanimetric(t_.groupSums);
         if (g == 1 || g == 3) {
             MSGTXT(313, 0);
             WRIPL(job, adjustment);

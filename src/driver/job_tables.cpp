@@ -20,6 +20,7 @@ void JobTables::allocate(const CapacityLimits& limits) {
     stationColumns.allocate(limits);
     sessionMeanErrors.allocate(limits);
     results = JobResultCells{};
+    groupSums.allocate(limits.MaxGroups);
     toleranceFlags.allocate(lists.listACapacity(), lists.listBCapacity());
     altimetric.allocate(limits);
 }

@@ -29,6 +29,7 @@ struct JobTables {
     ListAPositions listAPositions;
     JobResultCells results;
     RelativePairResults relativePairs;
+    PlanGroupSums groupSums;
     // The tolerance classification of the job's points by list position.
     ToleranceFlags toleranceFlags;
     AltimetricTables altimetric;
@@ -40,8 +41,8 @@ struct JobTables {
                 stations, observations, lTypes, parameters};
     }
     AdjustmentTables adjustmentTables() {
-        return {equations,         unknowns,       newPoints, observationColumns, stationColumns,
-                sessionMeanErrors, listAPositions, results,   relativePairs,      altimetric};
+        return {equations,      unknowns, newPoints,     observationColumns, stationColumns, sessionMeanErrors,
+                listAPositions, results,  relativePairs, altimetric,         groupSums};
     }
 
     // Allocates every table to the capacity limits.

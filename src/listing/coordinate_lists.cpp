@@ -5,7 +5,7 @@
 
 #include "common/console.h"
 #include "common/run_state.h"
-#include "geodesy/sexagesimal.h"
+#include "geodesy/angles.h"
 #include "listing/list_positions.h"
 #include "listing/listing_lines.h"
 #include "runtime/format.h"

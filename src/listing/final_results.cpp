@@ -11,7 +11,7 @@
 #include "common/messages.h"
 #include "common/run_state.h"
 #include "geodesy/coordinate_systems.h"
-#include "geodesy/sexagesimal.h"
+#include "geodesy/angles.h"
 #include "input/control_parameters.h"
 #include "input/parameter_counts.h"
 #include "listing/list_positions.h"

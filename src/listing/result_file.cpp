@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "geodesy/sexagesimal.h"
+#include "geodesy/angles.h"
 #include "input/input_records.h"
 #include "listing/listing_lines.h"
 #include "runtime/format.h"

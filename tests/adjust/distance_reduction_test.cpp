@@ -22,6 +22,7 @@
 #include "geodesy/coordinate_systems.h"
 #include "geodesy/line_geometry.h"
 #include "input/coordinate_file.h"
+#include "listing_files.h"
 #include "runtime/format.h"
 #include "test_support.h"
 #include "xmlout/xml_file.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr double kGonPerRad = 200.0 / std::numbers::pi;
 constexpr int kListingUnit = 16;
-constexpr char kVersion[] = "2026.1.0 - WINDOWS/LINUX";
 
 // A job built row by row: points from row 2 (row 1 is the origin), station
 // sets and their rows in order.
@@ -42,29 +42,16 @@ protected:
     void SetUp() override {
         capacityLimits().set();
         runState().reset();
-        unitNumbers().reset();
-        resetXmlResultFile();
         controlParameters().reset();
         projectionParams().reset();
-        SETUNITS(false);
-        ASSERT_EQ(units::open(30, {dir_.file("run.log"), units::OpenStatus::Unknown, units::Action::Write}), 0);
-        ASSERT_EQ(units::open(kListingUnit, {dir_.file("job.prn"), units::OpenStatus::Unknown, units::Action::Write}),
-                  0);
-        Text<512> home(std::string(ZELO_BINARY_DIR) + "/share/zelo");
-        ASSERT_TRUE(RDTEXTF(home, 0, 14, kVersion));
-        XMLOPEN(dir_.file("job.prnx"));
+        test::openListingFiles(dir_, kListingUnit, "job.prn", "job.prnx");
         points_.setJobDefaults(1000);
         stations_.allocate(200);
         obs_.allocate(2000);
         points_.setCount(1);
     }
     void TearDown() override {
-        resetXmlResultFile();
-        units::closeAll();
-        unitNumbers().reset();
-        runState().reset();
-        controlParameters().reset();
-        listingTexts().reset();
+        test::closeListingFiles();
     }
 
     ControlParameters& cp() { return controlParameters(); }

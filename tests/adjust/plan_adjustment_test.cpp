@@ -19,32 +19,13 @@ using testing::ReferenceNetwork;
 using testing::ReferenceObservation;
 using testing::ReferenceSolution;
 using testing::TwinNetwork;
+using testing::directionNetwork;
+using testing::triangle;
 
 struct NetworkCase {
     std::string name;
     std::function<void(TwinNetwork&)> build;
 };
-
-// Five fixed and new points of a small triangulation: A, B, C fixed.
-void triangle(TwinNetwork& t, int& a, int& b, int& c, int& p, int& q) {
-    t.ref.position.reserve(8);
-    a = t.fixed("A", 600000.0, 200000.0);
-    b = t.fixed("B", 603000.0, 200500.0);
-    c = t.fixed("C", 601200.0, 203100.0);
-    p = t.free("P", 601500.0, 201200.0);
-    q = t.free("Q", 602400.0, 202000.0);
-}
-
-void directionNetwork(TwinNetwork& t) {
-    int a, b, c, p, q;
-    triangle(t, a, b, c, p, q);
-    t.directions(a, {b, c, p, q});
-    t.directions(b, {a, c, p, q});
-    t.directions(p, {a, b, c, q});
-    t.directions(q, {p, b, c});
-    t.distances(p, {a, b, q});
-    t.distances(q, {c, b});
-}
 
 const std::vector<NetworkCase>& networkCases() {
     static const std::vector<NetworkCase> cases = {

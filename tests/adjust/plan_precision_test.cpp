@@ -692,8 +692,10 @@ TEST_F(WithListing, TheGraphicsRecordsOfTheEffectsReplaceUncontrolledValues) {
     const ReaderTables job{title, n.points, groups, accuracy, n.lists, n.pairs, epochs,
                            n.stations, n.observations, lTypes, n.parameters};
     AltimetricTables altimetric;
-    const AdjustmentTables adjustment{n.equations,         n.unknowns,  n.newPoints, n.obsColumns,    n.stationColumns,
-                                      n.sessionMeanErrors, n.positions, n.results,   n.relativePairs, altimetric};
+    PlanGroupSums groupSums;
+    const AdjustmentTables adjustment{n.equations,     n.unknowns,        n.newPoints, n.obsColumns,
+                                      n.stationColumns, n.sessionMeanErrors, n.positions, n.results,
+                                      n.relativePairs, altimetric,        groupSums};
     NormalMatrixStore store;
     store.elements.assign(n.matrix.size() + 1, 0.0f);
     std::copy(n.matrix.begin(), n.matrix.end(), store.elements.begin() + 1);

@@ -1,6 +1,6 @@
 // A planimetric network built twice, in the program's tables and for the
 // independent reference solution, from true coordinates with small
-// deterministic observation errors.
+// deterministic errors; and the small triangulation the tests share.
 #pragma once
 
 #include <cmath>
@@ -172,5 +172,26 @@ private:
     std::vector<int> rows_{0};
     std::vector<double> trueY_{0.0}, trueX_{0.0};
 };
+
+// Five fixed and new points of a small triangulation: A, B, C fixed.
+inline void triangle(TwinNetwork& t, int& a, int& b, int& c, int& p, int& q) {
+    t.ref.position.reserve(8);
+    a = t.fixed("A", 600000.0, 200000.0);
+    b = t.fixed("B", 603000.0, 200500.0);
+    c = t.fixed("C", 601200.0, 203100.0);
+    p = t.free("P", 601500.0, 201200.0);
+    q = t.free("Q", 602400.0, 202000.0);
+}
+
+inline void directionNetwork(TwinNetwork& t) {
+    int a, b, c, p, q;
+    triangle(t, a, b, c, p, q);
+    t.directions(a, {b, c, p, q});
+    t.directions(b, {a, c, p, q});
+    t.directions(p, {a, b, c, q});
+    t.directions(q, {p, b, c});
+    t.distances(p, {a, b, q});
+    t.distances(q, {c, b});
+}
 
 }  // namespace zelo::testing

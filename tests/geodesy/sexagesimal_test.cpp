@@ -1,7 +1,7 @@
 // Degrees, minutes and seconds of an angle, against a table worked out in
 // exact rational arithmetic (data/make_sexagesimal_cases.py), and the
 // signed degrees fields.
-#include "geodesy/sexagesimal.h"
+#include "geodesy/angles.h"
 
 #include <gtest/gtest.h>
 

@@ -55,7 +55,7 @@ protected:
     }
     AdjustmentTables adjustmentTables() {
         return {equations,      unknowns, newPoints,     observationColumns, stationColumns, sessionMeanErrors,
-                listAPositions, results,  relativePairs, altimetric};
+                listAPositions, results,  relativePairs, altimetric,         groupSums};
     }
 
     // A point row: key, y, x, H in metres (H as given, the origin height 0).
@@ -99,6 +99,7 @@ protected:
     JobResultCells results;
     RelativePairResults relativePairs;
     AltimetricTables altimetric;
+    PlanGroupSums groupSums{999};
     ToleranceFlags flags;
 };
 

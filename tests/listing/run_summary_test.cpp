@@ -354,7 +354,7 @@ TEST_F(RunSummaryTest, BlankLineBeforeTheFirstHeightLine) {
     const std::vector<std::string> l = listingLines();
     std::size_t first = 0;
     for (std::size_t i = 0; i < l.size(); ++i)
-        if (l[i].rfind(textLine(139), 0) == 0) {
+        if (l[i].rfind(textLine(139, 1, 11), 0) == 0) {
             first = i;
             break;
         }

@@ -1,0 +1,880 @@
+// The planimetric observation listing: the lines of small networks against
+// an independent least-squares solution (improvements, redundancy numbers,
+// minimal detectable errors, standardised residuals, gross-error estimates,
+// group sums), the layout of hand-built rows, the ranking of the largest
+// standardised residuals, mutual marks on many points, the observed values
+// left as read, the XML elements and the listing texts the section reads.
+#include "listing/plan_listing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <boost/math/distributions/normal.hpp>
+#include <boost/math/quadrature/gauss_kronrod.hpp>
+#include <gtest/gtest.h>
+
+#include "adjust/plan_network.h"
+#include "adjust/plan_reference.h"
+#include "adjust/twin_network.h"
+#include "common/console.h"
+#include "common/listing_texts.h"
+#include "common/run_state.h"
+#include "input/control_cards.h"
+#include "input/epoch_table.h"
+#include "input/parameter_counts.h"
+#include "runtime/units.h"
+#include "listing_files.h"
+#include "test_support.h"
+#include "xmlout/xml_test_support.h"
+#include "xmlout/xml_file.h"
+#include "xmlout/xml_writer.h"
+
+namespace zelo {
+namespace {
+
+using testing::PlanNetwork;
+using testing::PlanReference;
+using testing::ReferenceSolution;
+using testing::TwinNetwork;
+
+constexpr int kListingUnit = 16;
+
+std::string trim(std::string s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+// Columns first..last (1-based) of a line.
+std::string cols(const std::string& line, int first, int last) {
+    if (static_cast<int>(line.size()) < first) return "";
+    return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+}
+double number(const std::string& line, int first, int last) { return std::stod(cols(line, first, last)); }
+
+// A line of blanks with the texts at their columns.
+std::string lineOf(std::initializer_list<std::pair<int, std::string>> parts, std::size_t length = 133) {
+    std::string line(length, ' ');
+    for (const auto& [col, text] : parts) line.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+    return line;
+}
+
+// One XML element's attributes by name.
+std::string attribute(const std::string& element, const std::string& name) {
+    const std::size_t a = element.find(" " + name + "=\"");
+    if (a == std::string::npos) return "<none>";
+    const std::size_t from = a + name.size() + 3;
+    return element.substr(from, element.find('"', from) - from);
+}
+
+// The listing of one network: the tables of the readers and the adjustment
+// around a PlanNetwork, the listing and XML files in a scratch folder.
+class ListingRun {
+public:
+    explicit ListingRun(PlanNetwork& net) : net_(net) {}
+
+    ReaderTables readerTables() {
+        return ReaderTables{title_, net_.points, parameterGroups_, net_.groups, net_.lists, net_.pairs, epochs_,
+                            net_.stations, net_.observations, lTypes_, net_.parameters};
+    }
+    AdjustmentTables adjustmentTables() {
+        return AdjustmentTables{net_.equations, net_.unknowns, net_.newPoints, net_.obsColumns, net_.stationColumns,
+                                net_.sessionMeanErrors, net_.positions, net_.results, relativePairs_, altimetric_,
+                                sums};
+    }
+
+    // Opens the listing and the XML file, runs WRABRPL and reads both back.
+    void list(const test::ScratchDir& dir) {
+        test::openListingFiles(dir, kListingUnit, "job.prn", "job.prnx");
+        if (::testing::Test::HasFatalFailure()) return;
+        net_.prepare();
+        WRABRPL(readerTables(), adjustmentTables());
+        XMLCLOSE();
+        units::close(kListingUnit);
+        xmlPath = dir.file("job.prnx");
+        xml = test::slurp(xmlPath);
+        const std::string listing = test::slurp(dir.file("job.prn"));
+        lines.clear();
+        std::size_t at = 0;
+        while (at < listing.size()) {
+            const std::size_t end = listing.find("\r\n", at);
+            lines.push_back(listing.substr(at, end - at));
+            at = end + 2;
+        }
+    }
+
+    // The observation lines: whole 133-column lines with a number or a flag
+    // text in columns 3-7 and a target in 9-22 (every row of these tests
+    // has a target).
+    std::vector<std::string> observationLines() const {
+        std::vector<std::string> out;
+        for (const std::string& l : lines) {
+            if (l.size() != 133 || cols(l, 1, 2) != "  " || l[7] != ' ' || l[8] == ' ') continue;
+            const std::string number = trim(cols(l, 3, 7));
+            if (number != "F OBS" && number.find_first_not_of("0123456789") != std::string::npos) continue;
+            // The decimal points of the bearing and the distance.
+            if ((l[89] != '.' && l[90] != '.') || (l[102] != '.' && l[103] != '.')) continue;
+            out.push_back(l);
+        }
+        return out;
+    }
+    std::vector<std::string> elements(const std::string& name) const {
+        std::vector<std::string> out;
+        std::size_t at = 0;
+        while ((at = xml.find("<" + name + " ", at)) != std::string::npos) {
+            const std::size_t end = xml.find('>', at);
+            out.push_back(xml.substr(at, end - at));
+            at = end;
+        }
+        return out;
+    }
+
+    PlanGroupSums sums{999};
+    RelativePairResults relativePairs_;
+    AltimetricTables altimetric_;
+    std::vector<std::string> lines;
+    std::string xml;
+    std::string xmlPath;
+
+private:
+    PlanNetwork& net_;
+    JobTitle title_;
+    ParameterGroupTable parameterGroups_{10};
+    EpochTable epochs_;
+    LTypeTable lTypes_;
+};
+
+class PlanListingTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        test::closeListingFiles();
+    }
+    test::ScratchDir dir_;
+};
+
+// ---------------------------------------------------------------------------
+// Against the reference solution.
+
+struct ModeCase {
+    const char* name;
+    int mode;
+    // The half units of the printed values (angles, lengths) and of the
+    // printed improvements.
+    double valueHalfUnit[2];
+    double angleHalfUnit;
+    double lengthHalfUnit;
+    bool azimuths = false;  // an azimuth group with an orientation of its own as well
+};
+
+class AgainstReference : public PlanListingTest, public ::testing::WithParamInterface<ModeCase> {};
+
+// The triangulation with directions and distances and one direction 40 cc
+// off, so that one gross-error estimate is printed.
+void blunderNetwork(TwinNetwork& t) {
+    testing::directionNetwork(t);
+    t.net.observations.value[3] += 400.0;
+    t.ref.obs[2].value += 400.0;
+    for (int g = 1; g <= 9; ++g) {
+        t.net.groups.DirectionCount[static_cast<std::size_t>(g)] = 0;
+        t.net.groups.DistanceCount[static_cast<std::size_t>(g)] = 0;
+    }
+    t.net.groups.DirectionCount[1] = 15;
+    t.net.groups.DistanceCount[1] = 5;
+}
+
+TEST_P(AgainstReference, FiguresOfEveryLineAgreeWithAnIndependentSolution) {
+    const ModeCase& c = GetParam();
+    TwinNetwork t;
+    blunderNetwork(t);
+    if (c.azimuths) {
+        // Azimuths ("AP") of group 4 with its orientation unknown.
+        t.net.groups.AziLink[4] = 3;
+        t.net.groups.AzimuthCount[4] = 3;
+        t.net.parameters.azOrientPosition[3] = 1;
+        t.net.counts.azOrientCount = 1;
+        t.ref.azOrientations = 1;
+        t.azimuths(1, {4, 5}, 4, 0, 1500.0);
+        t.azimuths(2, {4}, 4, 0, 1500.0);
+    }
+    controlParameters().ProgVersion = c.mode;
+    controlParameters().CoordSystem = "LOC";  // no projection reduction: the reference has none
+    const ReferenceSolution s = PlanReference(t.ref).solve();
+    t.net.adjust();
+    ListingRun run(t.net);
+    run.list(dir_);
+    const std::vector<std::string> rows = run.observationLines();
+    ASSERT_EQ(rows.size(), t.ref.obs.size());
+    const float delta0 = controlParameters().Delta0Plan;
+    int grossShown = 0;
+    double sumR = 0.0;
+    std::vector<std::pair<double, int>> above;  // |wi| of the reference above the limit
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::string& l = rows[k];
+        const testing::ReferenceObservation& o = t.ref.obs[k];
+        SCOPED_TRACE(l);
+        EXPECT_EQ(std::stoi(cols(l, 3, 7)), static_cast<int>(k + 1));
+        const double sigma = o.sigma;
+        const double qvv = s.qvv[k];
+        // The improvement, computed minus observed.
+        double v = 0.0;
+        {
+            // Residual from the adjusted coordinates.
+            const double ys = s.y[static_cast<std::size_t>(o.from)], xs = s.x[static_cast<std::size_t>(o.from)];
+            const double yt = s.y[static_cast<std::size_t>(o.to)], xt = s.x[static_cast<std::size_t>(o.to)];
+            if (o.kind == testing::ReferenceObservation::Direction) {
+                const double b = PlanReference::bearing(ys, xs, yt, xt);
+                double d = o.value + s.orientation[static_cast<std::size_t>(o.orientation)] - b;
+                d = std::fmod(d + 2e7 + 8e7, 4e7) - 2e7;
+                v = -0.1 * d;
+            } else if (o.kind == testing::ReferenceObservation::Azimuth) {
+                const int azBase = 2 * t.ref.newPoints + t.ref.scales + t.ref.addConsts + t.ref.orientations;
+                const double b = PlanReference::bearing(ys, xs, yt, xt);
+                double d = o.value + 10.0 * s.parameters(azBase + o.azGroup) - b;
+                d = std::fmod(d + 2e7 + 8e7, 4e7) - 2e7;
+                v = -0.1 * d;
+            } else {
+                v = (std::hypot(yt - ys, xt - xs) - o.value) * 0.1;
+            }
+        }
+        const bool angle = o.kind != testing::ReferenceObservation::Distance;
+        EXPECT_NEAR(number(l, 47, 53), v, (angle ? c.angleHalfUnit : c.lengthHalfUnit) + 0.3);
+        EXPECT_NEAR(number(l, 54, 60), sigma, 0.051);
+        const double zi = qvv / (sigma * sigma);
+        sumR += zi;
+        EXPECT_NEAR(number(l, 61, 65), 100.0 * zi, 0.6);
+        EXPECT_NEAR(number(l, 67, 71), delta0 * sigma * sigma / std::sqrt(qvv), 0.5 + 0.002 * std::sqrt(qvv));
+        const double wi = v / std::sqrt(qvv);
+        EXPECT_NEAR(number(l, 72, 76), wi, 0.1);
+        if (std::fabs(wi) > controlParameters().WLimitPlan) above.emplace_back(std::fabs(wi), static_cast<int>(k + 1));
+        if (o.kind == testing::ReferenceObservation::Azimuth) {
+            EXPECT_EQ(cols(l, 38, 39), " 4");
+        }
+        if (std::fabs(wi) > 3.6) {
+            ++grossShown;
+            EXPECT_NEAR(number(l, 77, 84), -v / zi, std::fabs(v / zi) * 0.01 + 1.0);
+        } else if (std::fabs(wi) < 3.4) {
+            EXPECT_EQ(trim(cols(l, 77, 84)), "");
+        }
+        // The grid distance from the adjusted coordinates, in m.
+        const double ys = s.y[static_cast<std::size_t>(o.from)], xs = s.x[static_cast<std::size_t>(o.from)];
+        const double yt = s.y[static_cast<std::size_t>(o.to)], xt = s.x[static_cast<std::size_t>(o.to)];
+        EXPECT_NEAR(number(l, 96, 107), std::hypot(yt - ys, xt - xs) * 1e-4, 0.0011);
+        if (angle) EXPECT_NEAR(number(l, 109, 114), v * 1.570796333e-7 * std::hypot(yt - ys, xt - xs), 0.6);
+        else EXPECT_EQ(trim(cols(l, 109, 114)), "");
+        EXPECT_EQ(cols(l, 23, 23), t.ref.position[static_cast<std::size_t>(o.to)] > 0 ? "+" : " ");
+        const double value = angle ? o.value * 1e-5 : o.value * 1e-4;
+        EXPECT_NEAR(number(l, 24, 36), value, c.valueHalfUnit[angle ? 0 : 1]);
+    }
+    EXPECT_GE(grossShown, 1);
+    EXPECT_EQ(grossShown, static_cast<int>(above.size()));
+    // Group sums: the redundancy numbers add up to n - u and the squared
+    // normalised improvements to the weighted sum of squares.
+    const GroupSums& dir = *run.sums.group(GroupSumKind::Direction, 1);
+    const GroupSums& dist = *run.sums.group(GroupSumKind::Distance, 1);
+    const GroupSums& azi = *run.sums.group(GroupSumKind::Azimuth, 4);
+    EXPECT_NEAR(dir.R + dist.R + azi.R, s.n - s.u, 1e-3);
+    EXPECT_NEAR(dir.R + dist.R + azi.R, sumR, 1e-3);
+    EXPECT_NEAR(dir.S + dist.S + azi.S, s.omega, 2e-3 * s.omega);
+    EXPECT_EQ(dir.A, 0.0f);
+    EXPECT_EQ(dir.E, 0.0f);
+    EXPECT_EQ(azi.R > 0.0f, c.azimuths);
+    EXPECT_EQ(run.sums.group(GroupSumKind::Azimuth, 1)->R, 0.0f);
+    // The ranking: the blunder leads it, the others follow by |wi|.
+    std::stable_sort(above.begin(), above.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const WiRanking& r = planListingRanking();
+    EXPECT_EQ(r.count, static_cast<int>(above.size()));
+    EXPECT_EQ(r.largestNumber, 3);
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(r.top[k].number, k < above.size() ? above[k].second : 0) << "rank " << k + 1;
+        if (k < above.size()) {
+            EXPECT_EQ(r.top[k].code, above[k].second <= 15 ? "RI" : above[k].second <= 20 ? "DS" : "AP");
+        }
+    }
+    test::expectWellFormed(run.xmlPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AgainstReference,
+                         ::testing::Values(ModeCase{"SetA", 1, {5.1e-6, 5.1e-5}, 0.05, 0.05},
+                                           ModeCase{"SetAMode2", 2, {5.1e-6, 5.1e-5}, 0.05, 0.05},
+                                           ModeCase{"SetAMode5", 5, {5.1e-6, 5.1e-5}, 0.05, 0.05, true},
+                                           ModeCase{"SetB", 3, {5.1e-6, 5.1e-4}, 0.05, 0.5, true},
+                                           ModeCase{"SetC", 4, {5.1e-5, 5.1e-4}, 0.5, 0.5},
+                                           ModeCase{"SetCAzimuths", 4, {5.1e-5, 5.1e-4}, 0.5, 0.5, true}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+
+// Every obs element carries the figures of its line.
+TEST_F(PlanListingTest, ObsElementsAgreeWithTheirLines) {
+    TwinNetwork t;
+    blunderNetwork(t);
+    t.net.adjust();
+    ListingRun run(t.net);
+    run.list(dir_);
+    const std::vector<std::string> rows = run.observationLines();
+    const std::vector<std::string> obs = run.elements("obs");
+    ASSERT_EQ(rows.size(), obs.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::string& l = rows[k];
+        const std::string& e = obs[k];
+        SCOPED_TRACE(l + "\n" + e);
+        EXPECT_EQ(attribute(e, "obsNr"), trim(cols(l, 3, 7)));
+        EXPECT_EQ(attribute(e, "target"), trim(cols(l, 9, 18)));
+        const bool distance = k >= 15;
+        EXPECT_EQ(attribute(e, "group"), trim(distance ? cols(l, 38, 39) : cols(l, 37, 39)));
+        EXPECT_NEAR(std::stod(attribute(e, "value")), number(l, 24, 36), 0.00051);
+        EXPECT_EQ(attribute(e, "zi"), trim(cols(l, 61, 65)) + "0");
+        EXPECT_EQ(attribute(e, "nabla_rzi"), trim(cols(l, 67, 71)));
+        EXPECT_NEAR(std::stod(attribute(e, "wi")), number(l, 72, 76), 0.051);
+        EXPECT_EQ(attribute(e, "gi_rgi"), trim(cols(l, 77, 84)));
+        EXPECT_EQ(attribute(e, "improv"), trim(cols(l, 47, 53)));
+        EXPECT_EQ(attribute(e, "meanErrApriori"), trim(cols(l, 54, 60)));
+        EXPECT_NEAR(std::stod(attribute(e, "coordAzi")), number(l, 85, 95), 0.00006);
+        EXPECT_NEAR(std::stod(attribute(e, "coordDist")), number(l, 96, 107), 0.0006);
+    }
+    // Directions carry a lateral error, distances none.
+    EXPECT_NE(attribute(obs.front(), "lateralErr"), "<none>");
+    EXPECT_EQ(attribute(obs[15], "lateralErr"), "<none>");
+    const std::vector<std::string> stations = run.elements("station");
+    ASSERT_EQ(stations.size(), 6u);
+    EXPECT_EQ(attribute(stations[0], "obsType"), "direction");
+    EXPECT_EQ(attribute(stations[4], "obsType"), "distance");
+    test::expectWellFormed(run.xmlPath);
+}
+
+// ---------------------------------------------------------------------------
+// Hand-built rows: the layout of the line, the texts for what cannot be
+// shown, group designations and markers.
+
+class HandBuilt : public PlanListingTest {
+protected:
+    void SetUp() override {
+        s_ = net_.point("S", 600000.0, 200000.0);
+        t_ = net_.point("T", 600000.0, 201000.0);  // 1 km north of S
+        n_ = net_.point("N", 601000.0, 200000.0);  // 1 km east of S
+        net_.newPoint(n_);
+        net_.positions.build(net_.lists.listA, 1, net_.pointCount);
+        ControlParameters& cp = controlParameters();
+        cp.ProgVersion = 1;  // set A
+        net_.results.m0PlanValid = true;
+    }
+    // An azimuth row ("AP": no reduction) with its equation row j, its q_vv
+    // and its value (1e-5 gon).
+    int azimuth(int target, double value, float sigma, int group, float qvv) {
+        const int i = net_.obs(target, value, sigma, group);
+        net_.obsColumns.equationRowOf[i] = i;
+        net_.obsColumns.observationRowOf[i] = i;
+        net_.obsColumns.rowCofactor[i] = qvv;
+        net_.obsColumns.sigmaWork[i] = sigma;
+        return i;
+    }
+    ListingRun list() {
+        ListingRun run(net_);
+        run.list(dir_);
+        return run;
+    }
+
+    PlanNetwork net_{50, 20, 200};
+    int s_ = 0, t_ = 0, n_ = 0;
+};
+
+struct RowCase {
+    const char* name;
+    double value;  // 1e-5 gon
+    float sigma;
+    int group;
+    float qvv;
+    int flag;
+    bool m0Valid;
+    // Expected columns of the line.
+    std::string number;      // 3-7
+    std::string group2;      // 38-39
+    std::string improvement; // 47-53
+    std::string apriori;     // 54-60
+    std::string figures;     // 61-84
+    // Expected XML attributes.
+    std::string xmlGroup, xmlWi, xmlGi, xmlNabla;
+    float delta0 = 4.14f;
+};
+
+class HandBuiltRows : public HandBuilt, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(HandBuiltRows, LineAndObsElement) {
+    const RowCase& c = GetParam();
+    net_.set("AP", s_);
+    const int i = azimuth(t_, c.value, c.sigma, c.group, c.qvv);
+    net_.observations.fMark[i] = c.flag;
+    net_.results.m0PlanValid = c.m0Valid;
+    controlParameters().Delta0Plan = c.delta0;
+    ListingRun run = list();
+    const std::vector<std::string> rows = run.observationLines();
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& l = rows[0];
+    SCOPED_TRACE(l);
+    EXPECT_EQ(cols(l, 3, 7), c.number);
+    EXPECT_EQ(cols(l, 9, 23), "T              ");
+    EXPECT_EQ(cols(l, 38, 39), c.group2);
+    EXPECT_EQ(cols(l, 47, 53), c.improvement);
+    EXPECT_EQ(cols(l, 54, 60), c.apriori);
+    EXPECT_EQ(cols(l, 61, 76), c.figures.substr(0, 16));
+    // A gross-error estimate of about 2e6 truncates to 1999999 or 2000000
+    // by the last bits of the computed bearing: numbers are compared within 1.
+    const auto sameNumberOrText = [](const std::string& got, const std::string& want, double tolerance) {
+        char* end = nullptr;
+        const double w = std::strtod(want.c_str(), &end);
+        if (want.empty() || *end != '\0') return got == want;
+        return std::fabs(std::strtod(got.c_str(), nullptr) - w) <= tolerance;
+    };
+    EXPECT_TRUE(sameNumberOrText(trim(cols(l, 77, 84)), trim(c.figures.substr(16)), 1.0)) << cols(l, 77, 84);
+    EXPECT_EQ(cols(l, 85, 107), "    0.00000   1000.0000");
+    const std::vector<std::string> obs = run.elements("obs");
+    ASSERT_EQ(obs.size(), 1u);
+    EXPECT_EQ(attribute(obs[0], "obsNr"), trim(c.number));
+    EXPECT_EQ(attribute(obs[0], "group"), c.xmlGroup);
+    // The azimuth group's sums stay finite, whatever the row.
+    const GroupSums* sums = run.sums.group(GroupSumKind::Azimuth, c.group);
+    ASSERT_NE(sums, nullptr);
+    EXPECT_TRUE(std::isfinite(sums->R) && std::isfinite(sums->S)) << sums->R << " " << sums->S;
+    if (c.sigma > 0.0f) {
+        EXPECT_NEAR(sums->R, c.qvv / (c.sigma * c.sigma), 1e-6);
+    } else {
+        EXPECT_EQ(sums->R, 0.0f);
+    }
+    EXPECT_TRUE(sameNumberOrText(attribute(obs[0], "wi"), c.xmlWi, 0.001)) << attribute(obs[0], "wi");
+    EXPECT_TRUE(sameNumberOrText(attribute(obs[0], "gi_rgi"), c.xmlGi, 1.0)) << attribute(obs[0], "gi_rgi");
+    EXPECT_EQ(attribute(obs[0], "nabla_rzi"), c.xmlNabla);
+    test::expectWellFormed(run.xmlPath);
+}
+
+// sigma 3 cc, q_vv 4.5: zi 0.5, nabla 4.14 * 9 / 2.1213 = 17.56, and an
+// improvement of v cc gives wi = v / 2.1213 and gi = -2 v.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HandBuiltRows,
+    ::testing::Values(
+        // d = 1e7 and 5e7 give v = -1e6 cc, -1e7 gives +1e6 cc; the field of
+        // wi overflows, the XML shows it.
+        RowCase{"QuarterCircle", 1e7, 3.0f, 7, 4.5f, 0, true, "   1 ", " 7", "*******", "    3.0",
+                "  50.    18***** 2000000", "7", "-471404.5421", "2000000", "18"},
+        RowCase{"ThreeQuarters", 5e7, 3.0f, 7, 4.5f, 0, true, "   1 ", " 7", "*******", "    3.0",
+                "  50.    18***** 2000000", "7", "-471404.5421", "2000000", "18"},
+        RowCase{"MinusQuarter", -1e7, 3.0f, 7, 4.5f, 0, true, "   1 ", " 7", "*******", "    3.0",
+                "  50.    18*****-2000000", "7", "471404.5421", "-2000000", "18"},
+        // 20 cc off: wi -9.4, gi 40.
+        RowCase{"GrossError", 200.0, 3.0f, 65, 4.5f, 0, true, "   1 ", " A", "  -20.0", "    3.0",
+                "  50.    18 -9.4      40", "A", "-9.4281", "40", "18"},
+        // Group 50 is the code of "2": a digit is no designator.
+        RowCase{"GroupFifty", 20.0, 3.0f, 50, 4.5f, 0, true, "   1 ", "50", "   -2.0", "    3.0",
+                "  50.    18 -0.9        ", "50", "-0.9428", "", "18"},
+        RowCase{"GroupEleven", 20.0, 3.0f, 11, 4.5f, 0, true, "   1 ", "11", "   -2.0", "    3.0",
+                "  50.    18 -0.9        ", "11", "-0.9428", "", "18"},
+        RowCase{"GroupOneFifty", 20.0, 3.0f, 150, 4.5f, 0, true, "   1 ", "**", "   -2.0", "    3.0",
+                "  50.    18 -0.9        ", "150", "-0.9428", "", "18"},
+        // zi 4.9e-5: uncontrolled.
+        RowCase{"Uncontrolled", 20.0, 3.0f, 1, 9.0f * 4.9e-5f, 0, true, "   1 ", " 1", "   -2.0", "    3.0",
+                "   0. INFIN. UNDEFINED  ", "1", "indet", "UNDEFINED", "INFIN."},
+        // nabla = 5000 * 9 / 2.12 = 21213 > 1000 sigma.
+        RowCase{"NablaTooLarge", 20.0, 3.0f, 1, 4.5f, 0, true, "   1 ", " 1", "   -2.0", "    3.0",
+                "  50. LARGE -0.9        ", "1", "-0.9428", "", "LARGE", 5000.0f},
+        RowCase{"Flagged", 20.0, 3.0f, 1, 4.5f, -1, true, "F OBS", " 1", "   -2.0", "    3.0",
+                "  50.    18 -0.9        ", "1", "-0.9428", "", "18"},
+        RowCase{"NotUsed", 20.0, -1.0f, 1, 4.5f, 0, true, "     ", " 1", "   -2.0", " UNUSED",
+                "                        ", "1", "indet", "", ""},
+        RowCase{"HugeSigma", 20.0, 99999.95f, 1, 4.5f, 0, true, "   1 ", " 1", "   -2.0", "LARGE  ",
+                "   0. INFIN. UNDEFINED  ", "1", "indet", "UNDEFINED", "INFIN."},
+        // sigma 0 (every default 0) with q_vv 0: no division by zero.
+        RowCase{"SigmaZero", 20.0, 0.0f, 1, 0.0f, 0, true, "   1 ", " 1", "   -2.0", "    0.0",
+                "   0. INFIN. UNDEFINED  ", "1", "indet", "UNDEFINED", "INFIN."},
+        // The variance factor not determined changes nothing in the line.
+        RowCase{"VarianceFactorNotDetermined", 20.0, 3.0f, 1, 4.5f, 0, false, "   1 ", " 1", "   -2.0", "    3.0",
+                "  50.    18 -0.9        ", "1", "-0.9428", "", "18"}),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+
+TEST_F(HandBuilt, AprioriBlockAndStationLines) {
+    PlanNetwork& n = net_;
+    n.groups.DistanceCount[1] = 1;
+    n.groups.DistName[1] = "MESSBAND";
+    n.groups.DirectionCount[65] = 1;
+    n.groups.DirGroupNo[65] = 65;
+    n.groups.SigmaDirection[65] = 2.5f;
+    n.groups.AzimuthCount[7] = 1;
+    n.groups.AziGroupNo[7] = 7;
+    n.groups.SigmaAzimuth[7] = 1.0f;
+    n.counts.coordinateObsCount = 0;
+    n.groups.DistGroupNo[1] = 1;
+    controlParameters().CenteringDefault = 1.5f;
+    n.groups.DistA[1] = 0.0f;
+    n.groups.DistB[1] = 0.0f;
+    n.groups.DistC[1] = 0.0f;
+    const int k = n.set("RI", s_);
+    n.stations.fbuch[k] = "FB 7";
+    n.stations.verdat[k] = "15.03.2026";
+    n.stations.weather[k] = "SUNNY";
+    azimuth(t_, 1000000.0, 3.0f, 65, 4.5f);
+    n.unknowns.dirOrientationMeanError[1] = 1.26f;
+    n.set("DS", s_);
+    const int d = n.obs(n_, 1e7 + 12.0, 2.0f, 1);
+    n.obsColumns.equationRowOf[d] = 2;
+    n.obsColumns.rowCofactor[2] = 2.0f;
+    ListingRun run = list();
+    const std::vector<std::string>& l = run.lines;
+    ASSERT_EQ(l.size(), 18u);
+    // The title, the column heading, then the a-priori lines.
+    EXPECT_EQ(l[3], lineOf({{3, "PLANIMETRIC OBSERVATIONS, IMPROVEMENTS AND RELIABILITY"}}));
+    EXPECT_EQ(cols(l[4], 19, 22), "Name");
+    EXPECT_EQ(l[5], lineOf({{3, "Distances"}, {19, "MESSBAND"}, {30, " 1"}, {32, "   1.50mm    0.00mm     0.00mm/km"},
+                            {66, "    0.00mm/km2"}, {81, "    1.50mm"}}));
+    EXPECT_EQ(l[6], lineOf({{3, "Directions"}, {30, " A   1.50mm    2.50cc"}, {81, "    2.68cc"}}));
+    EXPECT_EQ(l[7], lineOf({{3, "Azimuths"}, {30, " 7   1.50mm    1.00cc"}, {81, "    1.38cc"}}));
+    EXPECT_EQ(cols(l[8], 9, 15), "Station");
+    EXPECT_EQ(l[10], " ");
+    // The direction set: orientation 390 gon less the azimuth of T (0).
+    EXPECT_EQ(l[11], lineOf({{9, "S"}, {24, "    390.00000"}, {54, "    1.3"}, {72, "FB 7"}, {82, "15.03.2026"},
+                             {102, "SUNNY"}}));
+    EXPECT_EQ(cols(l[12], 3, 5), "No.");
+    EXPECT_EQ(l[14], " ");
+    EXPECT_EQ(l[15], lineOf({{1, "  DIST."}, {9, "S"}, {25, "distance set"}}));
+    const std::vector<std::string> rows = run.observationLines();
+    ASSERT_EQ(rows.size(), 2u);
+    // The distance to the new point N: 1000.0012 m observed, 1.2 mm too long.
+    EXPECT_EQ(rows[1], lineOf({{3, "   2 "}, {9, "N             +    1000.0012  1"}, {47, "   -1.2    2.0"},
+                               {61, "  50.    12 -0.8"}, {85, "  100.00000   1000.0000"}}));
+    const std::vector<std::string> me = run.elements("meanError");
+    ASSERT_EQ(me.size(), 3u);
+    EXPECT_EQ(attribute(me[0], "me1km"), "1.50");
+    EXPECT_EQ(attribute(me[1], "group"), "A");
+    EXPECT_EQ(attribute(me[2], "group"), "7");
+    const std::vector<std::string> st = run.elements("station");
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_EQ(attribute(st[0], "value"), "390.00000");
+    EXPECT_EQ(attribute(st[0], "meanError"), "1.3");
+    EXPECT_EQ(attribute(st[0], "fbuch"), "FB 7");
+    EXPECT_EQ(attribute(st[1], "newPoint"), "");
+    EXPECT_EQ(attribute(run.elements("obs")[1], "newPoint"), "+");
+    test::expectWellFormed(run.xmlPath);
+}
+
+TEST_F(HandBuilt, OrientationMeanErrorTexts) {
+    PlanNetwork& n = net_;
+    // Set 1 takes no slot (negative sigma), set 2 reads slot 1, set 3 slot 2.
+    for (int s = 0; s < 3; ++s) {
+        const int k = n.set("RI", s_);
+        azimuth(t_, 1000.0, 3.0f, 1, 4.5f);
+        if (s == 0) n.stations.stationAccuracy[k] = -1.0f;
+    }
+    n.unknowns.dirOrientationMeanError[1] = 2.0f;
+    n.unknowns.dirOrientationMeanError[2] = 99999.96f;
+    ListingRun run = list();
+    std::vector<std::string> meanErrors;
+    for (const std::string& e : run.elements("station")) meanErrors.push_back(attribute(e, "meanError"));
+    EXPECT_EQ(meanErrors, (std::vector<std::string>{"UNUSED", "2.0", "LARGE"}));
+    n.results.m0PlanValid = false;
+    ListingRun again = list();
+    meanErrors.clear();
+    for (const std::string& e : again.elements("station")) meanErrors.push_back(attribute(e, "meanError"));
+    EXPECT_EQ(meanErrors, (std::vector<std::string>{"UNUSED", "INDET.", "INDET."}));
+}
+
+// A job without station sets: the frame, the station headings and an empty
+// planimetricAbriss.
+TEST_F(HandBuilt, JobWithoutSets) {
+    ListingRun run = list();
+    ASSERT_EQ(run.lines.size(), 7u);
+    EXPECT_EQ(cols(run.lines[5], 9, 15), "Station");
+    EXPECT_EQ(run.elements("station").size(), 0u);
+    EXPECT_NE(run.xml.find("<planimetricAbriss"), std::string::npos);
+    EXPECT_TRUE(run.xml.find("</planimetricAbriss>") != std::string::npos ||
+                run.xml.find("<planimetricAbriss/>") != std::string::npos)
+        << run.xml;
+    test::expectWellFormed(run.xmlPath);
+}
+
+// A set that starts with 40 lines used on a 62-line page: no new page before
+// its header, the page breaks inside it with the continued station line.
+TEST_F(HandBuilt, PageBreaksInsideAStationSet) {
+    PlanNetwork& n = net_;
+    n.set("RI", s_);
+    for (int r = 0; r < 28; ++r) azimuth(t_, 1000.0, 3.0f, 1, 4.5f);
+    n.set("RI", s_);
+    for (int r = 0; r < 21; ++r) azimuth(t_, 1000.0, 3.0f, 1, 4.5f);
+    ListingRun run = list();
+    // The counter is 7 after the frame, 9 before the first set, 12 after its
+    // header and 40 after its rows: 40 > 56 is false, so the second set
+    // begins on the page (43); its 20th row is written at 62 (not above the
+    // page's 62 lines), the 21st breaks the page.
+    std::vector<std::size_t> pages;
+    for (std::size_t k = 0; k < run.lines.size(); ++k)
+        if (run.lines[k].find("Least-squares adjustment") != std::string::npos) pages.push_back(k - 1);
+    ASSERT_EQ(pages.size(), 2u);
+    const std::size_t second = pages[1];
+    EXPECT_EQ(std::stoi(cols(run.lines[second - 1], 3, 7)), 48);
+    EXPECT_EQ(run.lines[second + 5], " ");
+    EXPECT_EQ(cols(run.lines[second + 6], 39, 52), "(CONTINUED)   ");
+    EXPECT_EQ(cols(run.lines[second + 6], 9, 9), "S");
+    EXPECT_EQ(trim(cols(run.lines[second + 6], 53, 133)), "");
+    EXPECT_EQ(cols(run.lines[second + 7], 3, 5), "No.");
+    EXPECT_EQ(std::stoi(cols(run.lines[second + 8], 3, 7)), 49);
+}
+
+// A distance station that opens a page leaves the counter at 11.
+TEST_F(HandBuilt, DistanceStationOpeningAPage) {
+    PlanNetwork& n = net_;
+    n.set("RI", s_);
+    for (int r = 0; r < 45; ++r) azimuth(t_, 1000.0, 3.0f, 1, 4.5f);
+    n.set("DS", s_);
+    for (int r = 0; r < 53; ++r) {
+        const int d = n.obs(n_, 1e7, 2.0f, 1);
+        n.obsColumns.equationRowOf[d] = d;
+        n.obsColumns.rowCofactor[d] = 2.0f;
+    }
+    ListingRun run = list();
+    std::vector<std::size_t> pages;
+    for (std::size_t k = 0; k < run.lines.size(); ++k)
+        if (run.lines[k].find("Least-squares adjustment") != std::string::npos) pages.push_back(k - 1);
+    // 9 + 3 + 45 = 57 > 56 and 57 + 55 > 62: the distance set opens page 2
+    // with its counter at 8 + 3 = 11: 52 rows are written (the last at 62),
+    // the 53rd breaks.
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(cols(run.lines[pages[1] + 6], 1, 7), "  DIST.");
+    EXPECT_EQ(std::stoi(cols(run.lines[pages[2] - 1], 3, 7)), 45 + 52);
+}
+
+// ---------------------------------------------------------------------------
+// Mutual marks on 20001 points: rows 1 -> 15000 and 5000 -> 2 pack into
+// equal numbers (2 x 10000 + 5000 = 1 x 10000 + 15000) but are no pair.
+
+TEST_F(PlanListingTest, MutualMarksHoldBeyondTenThousandRows) {
+    PlanNetwork net(20010, 10, 20);
+    for (int r = 2; r <= 20001; ++r) net.point("P" + std::to_string(r), 600000.0 + r, 200000.0 + 0.5 * r);
+    const auto distanceSet = [&](int from, int to) {
+        net.set("DS", from);
+        net.obs(to, 1000.0, 2.0f, 1);
+    };
+    const auto directionSet = [&](int from, int to) {
+        net.set("RI", from);
+        net.obs(to, 1000.0, 2.0f, 1);
+    };
+    distanceSet(1, 15000);   // row 1
+    distanceSet(5000, 2);    // row 2: no reverse
+    distanceSet(12000, 20001);
+    distanceSet(20001, 12000);  // a true pair beyond row 10000
+    directionSet(3, 4);
+    net.set("AZ", 4);        // an azimuth back: mutual with the direction
+    net.obs(3, 1000.0, 2.0f, 1);
+    distanceSet(3, 4);       // a distance has no direction partner
+    ListingRun run(net);
+    run.list(dir_);
+    std::vector<std::string> marks;
+    for (const std::string& e : run.elements("obs")) marks.push_back(attribute(e, "mutualObs"));
+    EXPECT_EQ(marks, (std::vector<std::string>{"", "", "*", "*", "*", "*", ""}));
+}
+
+// ---------------------------------------------------------------------------
+// State: the observed values of directions and azimuths are the values as
+// read after the adjustment and the listing, and a second listing of the
+// same network is the same.
+
+TEST_F(PlanListingTest, ObservedValuesAsReadAndASecondJobAlike) {
+    const auto build = [](TwinNetwork& t) {
+        testing::directionNetwork(t);
+        controlParameters().ProgVersion = 3;  // projection reduction of directions
+        controlParameters().DeflectionMode = 1;
+        t.net.set("AZ", t.row(1));
+        t.net.obs(t.row(4), 1234567.0, 3.0f, 0);
+    };
+    TwinNetwork t;
+    build(t);
+    t.net.points.MeanRadius = 63788159036.47574;
+    std::vector<double> asRead(t.net.observations.value.begin(), t.net.observations.value.end());
+    t.net.adjust();
+    ListingRun run(t.net);
+    run.list(dir_);
+    bool someReduction = false;
+    for (int i = 1; i <= t.net.obsCount; ++i) {
+        EXPECT_NEAR(t.net.observations.value[i], asRead[static_cast<std::size_t>(i)], 1e-6) << "row " << i;
+        if (t.net.obsColumns.obsReduction[i] != 0.0f) someReduction = true;
+    }
+    EXPECT_TRUE(someReduction);
+    EXPECT_EQ(controlParameters().RobustPlanMode, 1);
+    // A second job with the same tables as read.
+    TwinNetwork t2;
+    build(t2);
+    t2.net.points.MeanRadius = 63788159036.47574;
+    t2.net.adjust();
+    ListingRun run2(t2.net);
+    run2.list(dir_);
+    ASSERT_EQ(run.lines.size(), run2.lines.size());
+    for (std::size_t k = 3; k < run.lines.size(); ++k) EXPECT_EQ(run.lines[k], run2.lines[k]);
+}
+
+// Without new points no pass runs: the reductions of an earlier job are not
+// taken off, no figures are shown, and the a-priori block is left out.
+TEST_F(PlanListingTest, ListAEmptyShowsNoFiguresAndKeepsTheValues) {
+    PlanNetwork n(50, 20, 200);
+    const int s = n.point("S", 600000.0, 200000.0);
+    const int t = n.point("T", 600000.0, 201000.0);
+    n.set("RI", s);
+    n.obs(t, 1000.0, 3.0f, 1);
+    n.set("DS", s);
+    n.obs(t, 1e7 + 10.0, 2.0f, 1);
+    n.groups.DirectionCount[1] = 1;
+    n.obsColumns.obsReduction[1] = 77.0f;  // left by an earlier job
+    n.stationColumns.azimuthCorr[1] = 5;
+    controlParameters().ProgVersion = 1;
+    n.adjust();
+    ListingRun run(n);
+    run.list(dir_);
+    EXPECT_DOUBLE_EQ(n.observations.value[1], 1000.0);
+    EXPECT_EQ(run.lines[3], lineOf({{3, "PLANIMETRIC OBSERVATIONS (no positions determined)"}}));
+    EXPECT_EQ(cols(run.lines[4], 3, 14), "Improvements");
+    EXPECT_EQ(cols(run.lines[5], 9, 15), "Station");
+    EXPECT_EQ(run.xml.find("<meanError"), std::string::npos);
+    const std::vector<std::string> rows = run.observationLines();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(cols(rows[0], 3, 7), "     ");
+    EXPECT_EQ(trim(cols(rows[0], 61, 84)), "");
+    EXPECT_EQ(cols(rows[1], 47, 53), "   -1.0");
+    // Directions count in R and S without figures; distances only with them.
+    EXPECT_NEAR(run.sums.group(GroupSumKind::Direction, 1)->S, 0.0f, 1e-3f);
+    EXPECT_EQ(run.sums.group(GroupSumKind::Distance, 1)->S, 0.0f);
+    EXPECT_EQ(controlParameters().RobustPlanMode, 2);
+}
+
+// A planimetric pre-analysis: the improvement is the a-priori sigma, no wi,
+// no ranking; rows without a positive sigma are left out.
+class PreAnalysis : public PlanListingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PreAnalysis, ListsSigmasWithoutWi) {
+    TwinNetwork t;
+    testing::directionNetwork(t);
+    controlParameters().PreAnalysisSwitch = GetParam();
+    t.net.observations.accuracy[2] = -1.0f;
+    t.net.adjust();
+    ListingRun run(t.net);
+    run.list(dir_);
+    const std::vector<std::string> rows = run.observationLines();
+    ASSERT_EQ(rows.size(), t.ref.obs.size() - 1);
+    for (const std::string& l : rows) {
+        EXPECT_EQ(cols(l, 47, 53), "       ") << l;
+        EXPECT_EQ(cols(l, 72, 84), "             ") << l;
+        EXPECT_NE(trim(cols(l, 61, 65)), "") << l;
+    }
+    EXPECT_EQ(planListingRanking().count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, PreAnalysis, ::testing::Values(1, 3));
+
+// ---------------------------------------------------------------------------
+// Robust listing: r x 100 in place of nabla, R for the clipped rows, the
+// expected squared clipped residual E[min(z^2, x^2)] of every row.
+
+TEST_F(PlanListingTest, RobustListingMarksClippedRowsAndSumsTheirExpectation) {
+    TwinNetwork t;
+    blunderNetwork(t);
+    t.net.adjust();
+    // What the robust block leaves: q_vv kept, the a-posteriori sigmas, the
+    // candidate list.
+    ObservationAdjustmentColumns& oc = t.net.obsColumns;
+    for (int j = 1; j <= t.net.obsCount; ++j) {
+        oc.qvvCopy[j] = oc.rowCofactor[j];
+        oc.sigmaWork[j] = t.net.observations.accuracy[j];
+    }
+    oc.candCount = 1;
+    oc.candObsRow[1] = 3;
+    oc.candEqRow[1] = 3;
+    controlParameters().RobustPlanOn = kFlagOn;
+    ListingRun run(t.net);
+    run.list(dir_);
+    EXPECT_EQ(cols(run.lines[3], 3, 21), "ROBUST ESTIMATION -");
+    const std::vector<std::string> rows = run.observationLines();
+    const float k = controlParameters().RobustConstPlan;
+    double expectedE = 0.0, expectedA = 0.0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string& l = rows[r];
+        const int i = static_cast<int>(r + 1);
+        const double zi = oc.rowCofactor[i] / (t.net.observations.accuracy[i] * t.net.observations.accuracy[i]);
+        EXPECT_EQ(std::stoi(cols(l, 67, 69)), static_cast<int>(zi * 100.0)) << l;
+        EXPECT_EQ(cols(l, 71, 71), i == 3 ? "R" : " ") << l;
+        if (r >= 15) continue;  // directions only
+        const double x = std::sqrt(zi) * k;
+        boost::math::normal z;
+        const auto f = [&](double u) { return std::min(u * u, x * x) * boost::math::pdf(z, u); };
+        expectedE += 2.0 * boost::math::quadrature::gauss_kronrod<double, 61>::integrate(f, 0.0, 40.0, 10, 1e-12);
+        if (i == 3) expectedA += zi;
+    }
+    const GroupSums& dir = *run.sums.group(GroupSumKind::Direction, 1);
+    EXPECT_NEAR(dir.E, expectedE, 1e-4 * expectedE);
+    EXPECT_NEAR(dir.A, expectedA, 1e-5);
+    const std::vector<std::string> obs = run.elements("obs");
+    EXPECT_EQ(attribute(obs[2], "robustTag"), "R");
+    EXPECT_EQ(attribute(obs[2], "nabla_rzi"), trim(cols(rows[2], 67, 70)));
+    EXPECT_EQ(attribute(obs[1], "robustTag"), "");
+}
+
+// ---------------------------------------------------------------------------
+// The ranking of the largest standardised residuals.
+
+struct RankCase {
+    const char* name;
+    std::vector<float> wis;             // in observation order 1, 2, ...
+    std::vector<int> expectedNumbers;   // top five
+    int largestNumber, largestDeterminableNumber;
+};
+
+class Ranking : public ::testing::TestWithParam<RankCase> {};
+
+TEST_P(Ranking, TopFiveAndLargestValues) {
+    const RankCase& c = GetParam();
+    WiRanking r;
+    for (std::size_t k = 0; k < c.wis.size(); ++k) r.add(c.wis[k], static_cast<int>(k + 1), "RI");
+    std::vector<int> numbers;
+    for (const WiRanking::Entry& e : r.top) numbers.push_back(e.number);
+    EXPECT_EQ(numbers, c.expectedNumbers);
+    EXPECT_EQ(r.count, static_cast<int>(c.wis.size()));
+    EXPECT_EQ(r.largestNumber, c.largestNumber);
+    EXPECT_EQ(r.largestDeterminableNumber, c.largestDeterminableNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Ranking,
+    ::testing::Values(RankCase{"EqualToFifthStaysOut", {9, 8, 7, 6, 5, 5}, {1, 2, 3, 4, 5}, 1, 1},
+                      RankCase{"EqualToFirstGoesSecond", {9, 9}, {1, 2, 0, 0, 0}, 1, 1},
+                      RankCase{"SixDistinct", {4, 5, 6, 7, 8, 9}, {6, 5, 4, 3, 2}, 6, 6},
+                      RankCase{"UncontrolledNeverRanked", {4, 1e32f, 6}, {3, 1, 0, 0, 0}, 2, 3},
+                      RankCase{"FirstUncontrolledStaysLargest", {1e32f, 1e32f, 5}, {3, 0, 0, 0, 0}, 1, 3}),
+    [](const ::testing::TestParamInfo<RankCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// The listing texts of the section: every slice the listing reads holds a
+// text, every column it fills is blank in its line.
+
+TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
+    Text<512> home(std::string(ZELO_BINARY_DIR) + "/share/zelo");
+    ASSERT_TRUE(RDTEXTF(home, 0, 14, test::kListingTextVersion));
+    const ListingTextTable& t = listingTexts();
+    const auto text = [&](int line, int first, int last) { return trim(cols(t.line(line).str(), first, last)); };
+    for (int line : {24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 40, 41, 44, 140, 141, 142, 143, 144, 145,
+                     146, 147, 148, 149, 150, 151})
+        EXPECT_NE(text(line, 1, 133), "") << "line " << line;
+    const std::vector<std::array<int, 2>> slices45 = {{29, 48}, {30, 47}, {31, 41}, {31, 39}, {50, 58}, {50, 57},
+                                                       {50, 56}, {51, 57}, {51, 56}, {61, 68}, {73, 77}, {73, 78},
+                                                       {73, 79}, {80, 80}, {81, 87}, {82, 87}, {91, 97}, {92, 97},
+                                                       {111, 115}, {119, 132}};
+    for (const auto& [a, b] : slices45) EXPECT_NE(text(45, a, b), "") << a << "-" << b;
+    EXPECT_NE(text(45, 80, 80), "*");
+    for (const auto& [a, b] : std::vector<std::array<int, 2>>{{3, 7}, {1, 13}, {100, 108}, {118, 126}, {110, 117},
+                                                                {120, 128}})
+        EXPECT_NE(text(132, a, b), "") << a << "-" << b;
+    EXPECT_EQ(text(132, 118, 119), "");
+    // Filled columns.
+    const std::vector<std::array<int, 3>> filled = {
+        {37, 19, 26}, {37, 30, 38}, {37, 42, 48}, {37, 52, 59}, {37, 66, 73}, {37, 81, 88}, {38, 30, 38},
+        {38, 42, 48}, {38, 81, 88},  {39, 30, 38}, {39, 42, 48}, {39, 81, 88}, {42, 9, 23},  {42, 39, 46},
+        {42, 72, 79}, {42, 82, 99},  {42, 101, 118}, {43, 9, 23}, {43, 72, 79}, {43, 82, 99}, {43, 101, 118},
+        {132, 15, 23}, {132, 55, 95}};
+    for (const auto& [line, a, b] : filled) EXPECT_EQ(text(line, a, b), "") << line << ": " << a << "-" << b;
+    listingTexts().reset();
+}
+
+}  // namespace
+}  // namespace zelo

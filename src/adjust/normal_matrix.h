@@ -19,6 +19,10 @@
 
 namespace zelo {
 
+// The cofactor diagonal the sweep leaves for an unknown it rejected; such
+// an unknown counts as fixed wherever cofactors are read.
+inline constexpr float kRejectedDiagonal = 1e15f;
+
 // Entries a job with u unknowns uses: (u+1)(u+2)/2; none for a negative u.
 constexpr std::int64_t normalMatrixLength(std::int64_t u) { return u < 0 ? 0 : (u + 1) * (u + 2) / 2; }
 

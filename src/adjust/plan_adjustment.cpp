@@ -11,9 +11,12 @@
 #include "adjust/normal_matrix.h"
 #include "adjust/orientation.h"
 #include "adjust/plan_matrix_dumps.h"
+#include "adjust/relative_precision.h"
 #include "adjust/reliability.h"
+#include "adjust/robust_clipping.h"
 #include "adjust/rounding.h"
 #include "adjust/unknown_counts.h"
+#include "common/listing_texts.h"
 #include "common/message_numbers.h"
 #include "common/messages.h"
 #include "common/run_state.h"
@@ -139,6 +142,7 @@ public:
         }
         passes();
         finalPass();
+        relativePrecision();
         if (roundsAdjustedPositions(cp_.PreAnalysisSwitch, v_.roundingStep, cp_.Ellipsoidal))
             RNDPTVAL(pts_.y, pts_.x, 1, t_.lists.listA, v_.listALength, v_.roundingStep, pts_.keys(),
                      v_.classPosition);
@@ -422,24 +426,38 @@ private:
         const bool robust = (cp_.RobustPlanOn & 1) != 0;
         pass_ = 0;
         res_.adjStatus = 0;
-        int pendingNumber = 0;
-        int pendingContext = 0;
+        pendingNumber_ = 0;
+        pendingContext_ = 0;
+        int& pendingNumber = pendingNumber_;
+        int& pendingContext = pendingContext_;
         for (;;) {
             onePass();
             // The reliability numbers of the pass.
             CALCRELOBS(t_.equations.eqIndex, t_.equations.eqCoef, t_.equations.eqCoefCopy, rows_, oc_.rowCofactor,
                        t_.matrix, oc_.detectFactor, oc_.lineEffect, cp_.Delta0Plan);
-            const float clipThreshold = robust ? robustBlock(k) : 0.0f;
             // The variance factor.
-            if (pre_) {
-                res_.m0Plan = 1.0f;
-                res_.m0PlanValid = true;
-                break;
-            }
+            float clipThreshold = 0.0f;
+            float m0Squared = 0.0f;
             const float omega = packedValue(t_.matrix, 1);
-            // A rejected unknown keeps its approximate value: it is no unknown
-            // of the redundancy.
-            const float m0Squared = omega / (static_cast<float>(n_ - u_ + rejected_) + 1e-8f);
+            if (robust) {
+                const RobustOutcome outcome = robustBlock();
+                clipThreshold = outcome.clipThreshold;
+                if (pre_) {
+                    res_.m0Plan = outcome.m0Pre;
+                    res_.m0PlanValid = outcome.m0PreValid;
+                    break;
+                }
+                m0Squared = outcome.m0Squared;
+            } else {
+                if (pre_) {
+                    res_.m0Plan = 1.0f;
+                    res_.m0PlanValid = true;
+                    break;
+                }
+                // A rejected unknown keeps its approximate value: it is no
+                // unknown of the redundancy.
+                m0Squared = omega / (static_cast<float>(n_ - u_ + rejected_) + 1e-8f);
+            }
             if (omega < 1e-7f * omega0_ || m0Squared <= 0.0f) {
                 res_.m0Plan = 0.0f;
                 res_.m0PlanValid = false;
@@ -452,8 +470,10 @@ private:
             }
             applyCorrections();
             // The stop test.
-            const int a = static_cast<int>(10.0f * clipThreshold);
-            const int b = static_cast<int>(10.0f * k);
+            // Compared as truncated reals: a raised threshold can pass the
+            // range of an integer.
+            const float a = std::trunc(10.0f * clipThreshold);
+            const float b = std::trunc(10.0f * k);
             if (robust && a > b) {
                 if (pass_ < cp_.IterLimitPlan) {
                     restore();
@@ -477,12 +497,30 @@ private:
         }
     }
 
-    // The robust clipping of the pass: returns the clip threshold it
-    // reached. Robust estimation is not part of the adjustment yet: the
-    // threshold stays at the limit k and no observation is clipped.
-    float robustBlock(float k) {
-        res_.robustEfficiency = 1.0f;
-        return k;
+    // The robust clipping of the pass. A message it leaves pending
+    // replaces an earlier one; a pass without observations has no variance
+    // factor (m0Squared 0).
+    RobustOutcome robustBlock() {
+        for (int s = 1; s <= v_.stationCount; ++s) {
+            if (isHeightType(st_.typeCode[at(s)])) continue;
+            for (int i = st_.rangeEnd[at(s - 1)] + 1; i <= st_.rangeEnd[at(s)]; ++i) {
+                oc_.robustTerm[i] = 0.0f;
+                oc_.lastW[i] = 0.0f;
+            }
+        }
+        const RobustOutcome outcome = robustClipping(robustSystem(), misclosures_, oc_, t_.unknowns, res_);
+        misclosures_.reset();
+        lastPassClipped_ = outcome.clipped;
+        if (outcome.pendingNumber != 0) {
+            pendingNumber_ = outcome.pendingNumber;
+            pendingContext_ = outcome.pendingContext;
+        }
+        return outcome;
+    }
+
+    RobustSystem robustSystem() {
+        return RobustSystem{t_.matrix, u_, 2 * nPts_, n_, t_.equations.eqIndex, t_.equations.eqCoefCopy,
+                            obs_.accuracy, cp_.RobustConstPlan, pre_,           rejected_};
     }
 
     // Takes back the reductions that the pass added to the observed values
@@ -1011,6 +1049,7 @@ private:
             t_.equations.eqCoef[base + s] = row.coef[s];
         }
         plan::accumulateRow(t_.matrix, row.idx.data(), row.coef.data(), w, row.l);
+        if ((cp_.RobustPlanOn & 1) != 0) misclosures_.observe(i, j, static_cast<float>(row.l), sigma);
         if (dumps_.aMat) appendAMatRow(aMatRecords_, u_, row.idx.data(), row.coef.data(), row.l, sigma, t_.unknowns.coefRow);
     }
 
@@ -1022,6 +1061,9 @@ private:
     }
 
     void finalPass() {
+        if ((cp_.RobustPlanOn & 1) != 0)
+            robustFinalWeights(robustSystem(), lastPassClipped_, oc_, t_.equations, t_.unknowns, res_,
+                               cp_.Delta0Plan);
         const std::vector<float>& x = t_.unknowns.passSolution;
         for (int g = 1; g <= par_.capacity(); ++g) {
             const int ps = par_.scalePosition[at(g)];
@@ -1054,7 +1096,10 @@ private:
             t_.unknowns.dirOrientationMeanError[at(p)] = meanError(k);
             t_.unknowns.dirOrientation[at(p)] -= 10.0 * x[at(k)];
         }
-        if ((cp_.MatrixOption & ~2) == 1) writeNormalMatrixDump(t_.matrix, u_, DumpKind::Cofactor);
+        if ((cp_.MatrixOption & ~2) == 1) {
+            writeNormalMatrixDump(t_.matrix, u_, DumpKind::Cofactor);
+            if ((cp_.RobustPlanOn & 1) != 0 && pre_) writeRobustEfficiency(res_.robustEfficiency);
+        }
         ellipses();
     }
 
@@ -1076,6 +1121,26 @@ private:
             largest = std::max(largest, static_cast<float>(a));
         }
         res_.maxEllipseA = largest;
+    }
+
+    // The relative error ellipses and rectangles of the job's point pairs.
+    void relativePrecision() {
+        const RelativePrecisionInputs in{t_.matrix,
+                                         t_.pairs,
+                                         t_.listAPositions,
+                                         nPts_,
+                                         pts_,
+                                         t_.equations.eqIndex,
+                                         t_.equations.eqCoefCopy,
+                                         oc_.detectFactor,
+                                         oc_.rowFlag,
+                                         n_,
+                                         res_.m0Plan,
+                                         res_.m0PlanValid,
+                                         cp_.ProgVersion,
+                                         (cp_.RobustPlanOn & 1) != 0};
+        writeRelativeEllipses(in, t_.relativePairs);
+        writeRelativeRectangles(in, t_.relativePairs);
     }
 
     const PlanAdjustmentTables& t_;
@@ -1103,6 +1168,10 @@ private:
     bool geographic_ = false;
     float omega0_ = 0.0f;
     MatrixDumpSwitches dumps_;
+    MisclosureStatistics misclosures_;
+    bool lastPassClipped_ = false;
+    int pendingNumber_ = 0;
+    int pendingContext_ = 0;
     std::string aMatRecords_;
     std::array<double, kMaxSetRows + 1> bearings_{};
     std::array<double, kMaxSetRows + 1> distances_{};

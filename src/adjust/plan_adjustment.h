@@ -40,6 +40,8 @@ struct PlanAdjustmentTables {
     // The job's normal matrix: position 1 is element 0; at least
     // (u+1)(u+2)/2 elements.
     std::span<float> matrix;
+    // The relative ellipses and rectangles of the point pairs.
+    RelativePairResults& relativePairs;
 };
 
 // The job's values the adjustment takes besides the tables.

@@ -247,7 +247,7 @@ private:
         ADJPLAN(PlanAdjustmentTables{t_.points, t_.stations, t_.observations, t_.accuracyGroups, t_.parameters,
                                      t_.lists, t_.pairs, parameterCounts(), t_.equations, t_.unknowns, t_.newPoints,
                                      t_.observationColumns, t_.stationColumns, t_.sessionMeanErrors,
-                                     t_.listAPositions, t_.results, matrix},
+                                     t_.listAPositions, t_.results, matrix, t_.relativePairs},
                 PlanAdjustmentValues{t_.stations.count(), t_.lists.listALength, t_.points.count(), rs.roundingStep,
                                      runFileForm().value});
         MSGTXT(318, 0);

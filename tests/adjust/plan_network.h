@@ -42,6 +42,7 @@ struct PlanNetwork {
     SessionMeanErrors sessionMeanErrors;
     ListAPositions positions;
     JobResultCells results;
+    RelativePairResults relativePairs;
     std::vector<float> matrix;
 
     int pointCount = 0;
@@ -135,7 +136,7 @@ struct PlanNetwork {
     PlanAdjustmentTables tables() {
         return PlanAdjustmentTables{points, stations, observations, groups, parameters, lists, pairs, counts,
                                     equations, unknowns, newPoints, obsColumns, stationColumns, sessionMeanErrors,
-                                    positions, results, matrix};
+                                    positions, results, matrix, relativePairs};
     }
     PlanAdjustmentValues values() const {
         return PlanAdjustmentValues{stationCount, listALength, pointCount, roundingStep, 8};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -60,6 +61,23 @@ std::string lineOf(std::initializer_list<std::pair<int, std::string>> parts, std
     std::string line(length, ' ');
     for (const auto& [col, text] : parts) line.replace(static_cast<std::size_t>(col - 1), text.size(), text);
     return line;
+}
+
+// The lines of the statistics block, column by column.
+std::string countLine(const std::string& count, const std::string& largest, const std::string& at) {
+    if (largest.empty()) return lineOf({{3, count}, {7, " |wi| above "}, {19, "   3.5"}});
+    return lineOf({{3, count}, {7, " |wi| above "}, {19, "   3.5"}, {34, "    largest |wi|"}, {50, largest},
+                   {56, " at observation number"}, {80, at}});
+}
+std::string listTitle() { return lineOf({{3, "THE FIVE LARGEST STANDARDISED IMPROVEMENTS |wi|"}}); }
+std::string listHeading() { return lineOf({{3, "Rank"}, {11, "No."}, {17, "Code"}, {28, "|wi|"}}); }
+std::string listRule() { return lineOf({{3, std::string(29, '-')}}); }
+std::string rankLine(const std::string& rank, const std::string& number, const std::string& code,
+                     const std::string& absWi) {
+    return lineOf({{6, rank}, {9, number}, {18, code}, {24, absWi}});
+}
+std::string characteristicsLine() {
+    return lineOf({{3, "Detectable errors: d0 = "}, {27, "    4.1"}, {34, "  2nd kind (%): "}, {50, "   5.0"}});
 }
 
 // One XML element's attributes by name.
@@ -293,6 +311,47 @@ TEST_P(AgainstReference, FiguresOfEveryLineAgreeWithAnIndependentSolution) {
             EXPECT_EQ(r.top[k].code, above[k].second <= 15 ? "RI" : above[k].second <= 20 ? "DS" : "AP");
         }
     }
+    // The statistics block closes the listing: the count of the reference's
+    // |wi| above the limit, the largest, and the five largest in order.
+    const auto title = std::find(run.lines.begin(), run.lines.end(),
+                                 lineOf({{3, "STATISTICS OF THE STANDARDISED IMPROVEMENTS"}}));
+    ASSERT_NE(title, run.lines.end());
+    const std::vector<std::string> block(title, run.lines.end());
+    ASSERT_GE(block.size(), 3u);
+    const std::string& countLine = block[2];
+    char text[64];
+    std::snprintf(text, sizeof text, "%4d", static_cast<int>(above.size()));
+    EXPECT_EQ(cols(countLine, 1, 49), cols(lineOf({{3, text}, {7, " |wi| above    3.5    "}, {34, "    largest |wi|"}}), 1, 49));
+    EXPECT_NEAR(number(countLine, 50, 55), above[0].first, 0.051);
+    std::snprintf(text, sizeof text, "%5d", above[0].second);
+    EXPECT_EQ(cols(countLine, 56, 133), cols(lineOf({{56, " at observation number"}, {80, text}}), 56, 133));
+    const std::size_t listed = std::min<std::size_t>(5, above.size());
+    ASSERT_EQ(block.size(), 3 + 4 + listed + 2);
+    EXPECT_EQ(block[3], " ");
+    EXPECT_EQ(block[4], lineOf({{3, "THE FIVE LARGEST STANDARDISED IMPROVEMENTS |wi|"}}));
+    for (std::size_t k = 0; k < listed; ++k) {
+        const std::string& l = block[7 + k];
+        const int row = above[k].second;
+        const std::string code = row <= 15 ? "RI" : row <= 20 ? "DS" : "AP";
+        std::snprintf(text, sizeof text, "%5d    %s", row, code.c_str());
+        EXPECT_EQ(cols(l, 1, 23), cols(lineOf({{6, std::to_string(k + 1)}, {9, text}}), 1, 23)) << l;
+        EXPECT_NEAR(number(l, 24, 31), above[k].first, 0.051) << l;
+        EXPECT_EQ(trim(cols(l, 32, 133)), "") << l;
+    }
+    EXPECT_EQ(block[7 + listed], " ");
+    EXPECT_EQ(block[8 + listed], characteristicsLine());
+    const std::vector<std::string> wiElements = run.elements("wi");
+    ASSERT_EQ(wiElements.size(), listed);
+    for (std::size_t k = 0; k < listed; ++k) {
+        EXPECT_EQ(attribute(wiElements[k], "rank"), std::to_string(k + 1));
+        EXPECT_EQ(attribute(wiElements[k], "obsNr"), std::to_string(above[k].second));
+        EXPECT_NEAR(std::stod(attribute(wiElements[k], "absWi")), above[k].first, 0.051);
+    }
+    const std::vector<std::string> biggest = run.elements("biggestWi");
+    ASSERT_EQ(biggest.size(), 1u);
+    EXPECT_EQ(attribute(biggest[0], "count"), std::to_string(above.size()));
+    EXPECT_EQ(attribute(biggest[0], "biggestValueAT"), std::to_string(above[0].second));
+    EXPECT_EQ(attribute(biggest[0], "biggestValueDetAT"), std::to_string(above[0].second));
     test::expectWellFormed(run.xmlPath);
 }
 
@@ -518,7 +577,10 @@ TEST_F(HandBuilt, AprioriBlockAndStationLines) {
     n.obsColumns.rowCofactor[2] = 2.0f;
     ListingRun run = list();
     const std::vector<std::string>& l = run.lines;
-    ASSERT_EQ(l.size(), 18u);
+    // The statistics follow from line 18 on.
+    ASSERT_EQ(l.size(), 24u);
+    EXPECT_EQ(l[18], " ");
+    EXPECT_EQ(l[21], countLine("   0", "", ""));
     // The title, the column heading, then the a-priori lines.
     EXPECT_EQ(l[3], lineOf({{3, "PLANIMETRIC OBSERVATIONS, IMPROVEMENTS AND RELIABILITY"}}));
     EXPECT_EQ(cols(l[4], 19, 22), "Name");
@@ -575,12 +637,16 @@ TEST_F(HandBuilt, OrientationMeanErrorTexts) {
     EXPECT_EQ(meanErrors, (std::vector<std::string>{"UNUSED", "INDET.", "INDET."}));
 }
 
-// A job without station sets: the frame, the station headings and an empty
-// planimetricAbriss.
+// A job without station sets: the frame, the station headings, the
+// statistics with a count of 0 and a planimetricAbriss without stations.
 TEST_F(HandBuilt, JobWithoutSets) {
     ListingRun run = list();
-    ASSERT_EQ(run.lines.size(), 7u);
+    ASSERT_EQ(run.lines.size(), 13u);
     EXPECT_EQ(cols(run.lines[5], 9, 15), "Station");
+    const std::vector<std::string> statistics(run.lines.begin() + 7, run.lines.end());
+    EXPECT_EQ(statistics, (std::vector<std::string>{" ", lineOf({{3, "STATISTICS OF THE STANDARDISED IMPROVEMENTS"}}),
+                                                    lineOf({{3, std::string(43, '-')}}), countLine("   0", "", ""), " ",
+                                                    characteristicsLine()}));
     EXPECT_EQ(run.elements("station").size(), 0u);
     EXPECT_NE(run.xml.find("<planimetricAbriss"), std::string::npos);
     EXPECT_TRUE(run.xml.find("</planimetricAbriss>") != std::string::npos ||
@@ -812,6 +878,127 @@ TEST_F(PlanListingTest, RobustListingMarksClippedRowsAndSumsTheirExpectation) {
 }
 
 // ---------------------------------------------------------------------------
+// The statistics block of hand-built jobs: azimuth rows to T whose value
+// (1e-5 gon) is the improvement times -10, q_vv 4.5 (|wi| = |v| / 2.1213).
+
+struct StatisticsCase {
+    const char* name;
+    std::vector<double> values;
+    std::vector<float> cofactors;
+    int preAnalysis;
+    bool robust;
+    // The lines from the one after the rule to the end.
+    std::vector<std::string> lines;
+    // biggestWi: count, biggestValue, biggestValueAT, biggestValueDet, biggestValueDetAT.
+    std::vector<std::string> biggest;
+    std::vector<std::string> wiTexts;  // rank obsNr type absWi of each wi element
+    std::string characteristics;       // the element's name and attributes in order
+};
+
+class Statistics : public HandBuilt, public ::testing::WithParamInterface<StatisticsCase> {};
+
+TEST_P(Statistics, LinesAndElements) {
+    const StatisticsCase& c = GetParam();
+    net_.set("AP", s_);
+    for (std::size_t k = 0; k < c.values.size(); ++k) {
+        const int i = azimuth(t_, c.values[k], 3.0f, 1, c.cofactors[k]);
+        net_.obsColumns.qvvCopy[i] = c.cofactors[k];
+    }
+    controlParameters().PreAnalysisSwitch = c.preAnalysis;
+    if (c.robust) controlParameters().RobustPlanOn = kFlagOn;
+    ListingRun run = list();
+    const auto title = std::find(run.lines.begin(), run.lines.end(),
+                                 lineOf({{3, "STATISTICS OF THE STANDARDISED IMPROVEMENTS"}}));
+    ASSERT_NE(title, run.lines.end());
+    EXPECT_EQ(*(title - 1), " ");
+    EXPECT_EQ(*(title + 1), lineOf({{3, std::string(43, '-')}}));
+    const std::vector<std::string> rest(title + 2, run.lines.end());
+    std::vector<std::string> expected;
+    for (const std::string& l : c.lines) expected.push_back(l == " " ? l : lineOf({{1, l}}));
+    EXPECT_EQ(rest, expected);
+    const std::vector<std::string> biggest = run.elements("biggestWi");
+    if (c.biggest.empty()) {
+        EXPECT_TRUE(biggest.empty());
+    } else {
+        ASSERT_EQ(biggest.size(), 1u);
+        const char* names[] = {"count", "biggerThan", "biggestValue", "biggestValueAT", "biggestValueDet",
+                               "biggestValueDetAT"};
+        for (std::size_t a = 0; a < 6; ++a)
+            EXPECT_EQ(attribute(biggest[0], names[a]), c.biggest[a]) << names[a];
+    }
+    std::vector<std::string> wis;
+    for (const std::string& e : run.elements("wi"))
+        wis.push_back(attribute(e, "rank") + " " + attribute(e, "obsNr") + " " + attribute(e, "type") + " " +
+                      attribute(e, "absWi"));
+    EXPECT_EQ(wis, c.wiTexts);
+    EXPECT_EQ(run.xml.find("<listWi") != std::string::npos, !c.wiTexts.empty());
+    EXPECT_NE(run.xml.find(c.characteristics), std::string::npos) << run.xml;
+    EXPECT_NE(run.xml.find("<statistics type=\"planimetric\">"), std::string::npos);
+    test::expectWellFormed(run.xmlPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Statistics,
+    ::testing::Values(
+        StatisticsCase{"CountZero", {20.0}, {4.5f}, 0, false,
+                       {countLine("   0", "", ""), " ", characteristicsLine()},
+                       {"0", "3.5", "", "", "<none>", "<none>"}, {},
+                       "<characteristics limitDetectableErrors=\"4.1\" error2ndKind=\"5.0\"/>"},
+        // |wi| 9.4 and 4.7 above the limit, 0.9 below.
+        StatisticsCase{"TwoAbove", {20.0, 100.0, 200.0}, {4.5f, 4.5f, 4.5f}, 0, false,
+                       {countLine("   2", "   9.4", "    3"), " ", listTitle(), listHeading(), listRule(),
+                        rankLine("1", "    3", "AP", "     9.4"), rankLine("2", "    2", "AP", "     4.7"), " ",
+                        characteristicsLine()},
+                       {"2", "3.5", "9.4", "3", "9.4", "3"}, {"1 3 AP 9.4", "2 2 AP 4.7"},
+                       "<characteristics limitDetectableErrors=\"4.1\" error2ndKind=\"5.0\"/>"},
+        // Row 1 uncontrolled (zi 4.9e-5): the largest is not determinable,
+        // the second line names the largest determinable one.
+        StatisticsCase{"Indeterminate", {20.0, 100.0}, {9.0f * 4.9e-5f, 4.5f}, 0, false,
+                       {countLine("   2", "INDET.", "    1"),
+                        lineOf({{25, "largest determinable |wi|"}, {50, "   4.7"}, {56, " at observation number"},
+                                {80, "    2"}}),
+                        " ", listTitle(), listHeading(), listRule(), rankLine("1", "    2", "AP", "     4.7"), " ",
+                        characteristicsLine()},
+                       {"2", "3.5", "indet", "1", "4.7", "2"}, {"1 2 AP 4.7"},
+                       "<characteristics limitDetectableErrors=\"4.1\" error2ndKind=\"5.0\"/>"},
+        // A pre-analysis: the heading and the characteristics only.
+        StatisticsCase{"PreAnalysis", {20.0, 200.0}, {4.5f, 4.5f}, 1, false, {" ", characteristicsLine()}, {}, {},
+                       "<characteristics limitDetectableErrors=\"4.1\" error2ndKind=\"5.0\"/>"},
+        // Robust: the displacement factor, its uncertainty 4.14 - 2.5 and
+        // the percentage as an integer.
+        StatisticsCase{"Robust", {20.0}, {4.5f}, 0, true,
+                       {countLine("   0", "", ""), " ",
+                        lineOf({{3, "Displacement factor: "}, {24, "  4.14"}, {30, "  factor uncertainty:"},
+                                {57, "  1.64"}, {64, "   error of the second kind in percent:"}, {107, " 5"}})},
+                       {"0", "3.5", "", "", "<none>", "<none>"}, {},
+                       "<characteristicsRobust displacementFactor=\"4.14\" factorUncertainty=\"1.64\" "
+                       "error2ndKind=\"5\"/>"}),
+    [](const ::testing::TestParamInfo<StatisticsCase>& info) { return info.param.name; });
+
+// The block takes a new page when fewer lines are left than it needs: 15
+// lines are used before it, 7 more it needs with a list of five.
+TEST_F(HandBuilt, StatisticsOpenANewPageWhenTheyDoNotFit) {
+    net_.set("AP", s_);
+    for (double value : {200.0, 20.0, 20.0}) azimuth(t_, value, 3.0f, 1, 4.5f);
+    for (int page : {22, 23}) {
+        runState().linesPerPage = page;
+        ListingRun run = list();
+        const auto title = std::find(run.lines.begin(), run.lines.end(),
+                                     lineOf({{3, "STATISTICS OF THE STANDARDISED IMPROVEMENTS"}}));
+        ASSERT_NE(title, run.lines.end());
+        // The observation lines and the statistics lines.
+        ASSERT_EQ(run.observationLines().size(), 3u);
+        if (page == 22) {
+            EXPECT_EQ(cols(*(title - 1), 3, 5), "---") << "a new page: its header's rule before the title";
+        } else {
+            EXPECT_EQ(*(title - 1), " ");
+            EXPECT_EQ(run.observationLines().back(), *(title - 2));
+        }
+    }
+    runState().linesPerPage = 62;
+}
+
+// ---------------------------------------------------------------------------
 // The ranking of the largest standardised residuals.
 
 struct RankCase {
@@ -860,6 +1047,11 @@ TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
                                                        {50, 56}, {51, 57}, {51, 56}, {61, 68}, {73, 77}, {73, 78},
                                                        {73, 79}, {80, 80}, {81, 87}, {82, 87}, {91, 97}, {92, 97},
                                                        {111, 115}, {119, 132}};
+    for (const auto& [line, a, b] : std::vector<std::array<int, 3>>{{46, 1, 133}, {47, 1, 133}, {51, 1, 33},
+                                                                     {51, 34, 133}, {50, 1, 133}, {52, 1, 133},
+                                                                     {163, 1, 133}, {185, 1, 49}, {186, 1, 133},
+                                                                     {187, 1, 133}})
+        EXPECT_NE(text(line, a, b), "") << line << ": " << a << "-" << b;
     for (const auto& [a, b] : slices45) EXPECT_NE(text(45, a, b), "") << a << "-" << b;
     EXPECT_NE(text(45, 80, 80), "*");
     for (const auto& [a, b] : std::vector<std::array<int, 2>>{{3, 7}, {1, 13}, {100, 108}, {118, 126}, {110, 117},
@@ -871,7 +1063,9 @@ TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
         {37, 19, 26}, {37, 30, 38}, {37, 42, 48}, {37, 52, 59}, {37, 66, 73}, {37, 81, 88}, {38, 30, 38},
         {38, 42, 48}, {38, 81, 88},  {39, 30, 38}, {39, 42, 48}, {39, 81, 88}, {42, 9, 23},  {42, 39, 46},
         {42, 72, 79}, {42, 82, 99},  {42, 101, 118}, {43, 9, 23}, {43, 72, 79}, {43, 82, 99}, {43, 101, 118},
-        {132, 15, 23}, {132, 55, 95}};
+        {132, 15, 23}, {132, 55, 95}, {51, 3, 6}, {51, 19, 24}, {51, 50, 55}, {51, 80, 84}, {50, 3, 6},
+        {50, 19, 24}, {50, 50, 55}, {50, 80, 84}, {52, 27, 33}, {52, 50, 55}, {163, 24, 29}, {163, 57, 63},
+        {163, 107, 108}, {185, 50, 133}};
     for (const auto& [line, a, b] : filled) EXPECT_EQ(text(line, a, b), "") << line << ": " << a << "-" << b;
     listingTexts().reset();
 }

@@ -575,82 +575,20 @@ private:
             if (pre_) v = sigma;
         }
 
-        // Reliability figures.
-        std::string figures(kFigures, ' ');
+        // Reliability figures and group sums.
         const int j = oc_.equationRowOf[t];
-        Reliability state = Reliability::None;
-        float zi = 0.0f;
-        float absWi = 0.0f;
-        double wi = 0.0;
-        double gi = 0.0;
-        bool wiShown = false;
-        bool robustTag = false;
-        const float s2 = sigma * sigma + 1e-12f;
-        if (listA_ && sigma >= 0.0f && j >= 1) {
-            const float q = std::max(0.0f, oc_.rowCofactor[j]);
-            const float qr = std::max(0.0f, oc_.qvvCopy[j]);
-            const float sw = oc_.sigmaWork[t];
-            zi = q / s2;
-            const float r = qr / (sw * sw + 1e-12f);
-            const bool controlled = zi >= 5e-5f && (!robust_ || r >= 5e-5f);
-            state = controlled ? Reliability::Controlled : Reliability::Uncontrolled;
-            put(figures, 1, format(*formats_.f5_0, zi * 100.0f));
-            if (robust_) {
-                put(figures, 7, format(*formats_.i3, boundedInteger(static_cast<double>(r) * 100.0)));
-                if (clipped) {
-                    figures[10] = 'R';
-                    robustTag = true;
-                }
-            }
-            if (controlled) {
-                if (!robust_) {
-                    const float nabla = cp_.Delta0Plan * sigma * sigma / std::sqrt(q);
-                    if (nabla > 1000.0f * sigma || nabla > 1e9f)
-                        put(figures, 7, columns(markers_, 73, 77));
-                    else
-                        put(figures, 7, format(*formats_.i5, boundedInteger(nabla + 0.5f)));
-                }
-                if (!pre_) {
-                    wi = v / std::sqrt(q);
-                    gi = robust_ ? -v / r : -v / zi;
-                    if (std::fabs(gi) > 1e10) gi = std::copysign(1e10, gi);
-                    wiShown = true;
-                    absWi = static_cast<float>(std::fabs(wi));
-                    put(figures, 12, format(*formats_.f5_1, wi));
-                    const bool gross = robust_ ? clipped : absWi > cp_.WLimitPlan;
-                    if (gross)
-                        put(figures, 17, std::fabs(gi) > 9.9999e8 ? std::string(8, '*')
-                                                                  : format(*formats_.i8, boundedInteger(gi)));
-                }
-            } else {
-                absWi = kIndeterminateWi;
-                if (!robust_) put(figures, 7, columns(markers_, 82, 87));
-                figures[12] = ' ';
-                put(figures, 14, columns(markers_, 31, 41));
-            }
-            if (!pre_ && absWi > cp_.WLimitPlan) rank_.add(absWi, j, type);
-        }
-
-        // Group sums.
+        const RowFigures f = reliability(t, j, sigma, v, clipped, type);
         GroupSums* sums = sums_.group(angle ? (type == "RI" ? GroupSumKind::Direction : GroupSumKind::Azimuth)
                                             : GroupSumKind::Distance,
                                       g);
-        if (sums != nullptr && sigma > 0.0f && (angle || state != Reliability::None)) {
-            sums->R += zi;
-            const float weighted = static_cast<float>(v * v) / s2;
-            if (!robust_) {
-                sums->S += weighted;
-            } else {
-                const float x = std::sqrt(zi) * cp_.RobustConstPlan;
-                float phi = 0.0f;
-                int status = 0;
-                NORMCDF(x, phi, status);
-                const float density = std::exp(-x * x / 2.0f) * 0.3989422804014327f;
-                sums->E += x * x + (2.0f * phi - 1.0f) * (1.0f - x * x) - 2.0f * x * density;
-                if (clipped) sums->A += zi;
-                else sums->S += weighted;
-            }
-        }
+        if (sums != nullptr && sigma > 0.0f && (angle || f.state != Reliability::None))
+            addToSums(*sums, f, sigma, v, clipped);
+        const std::string& figures = f.text;
+        const Reliability state = f.state;
+        const double wi = f.wi;
+        const double gi = f.gi;
+        const bool wiShown = f.wiShown;
+        const bool robustTag = f.robustTag;
 
         // Texts of the line.
         const std::string improvement =
@@ -714,6 +652,88 @@ private:
                 uncontrolledDistance ? "indet" : std::string_view(wiText), grossText,
                 format(*formats_.f11_5, bearing * 1e-5), format(*formats_.f12_4, distance * 1e-4), reduction,
                 angle ? OptionalText(format(*formats_.f12_4, lateral)) : std::nullopt);
+    }
+
+    // The figures of a row with its equation row j: zi, nabla or r, wi and
+    // gi in columns 61-84 of the line; |wi| above the limit goes into the
+    // ranking under the code.
+    struct RowFigures {
+        std::string text = std::string(kFigures, ' ');
+        Reliability state = Reliability::None;
+        float zi = 0.0f;
+        double wi = 0.0;
+        double gi = 0.0;
+        bool wiShown = false;
+        bool robustTag = false;
+    };
+    RowFigures reliability(int t, int j, float sigma, double v, bool clipped, const Text<2>& code) {
+        RowFigures f;
+        std::string& figures = f.text;
+        float absWi = 0.0f;
+        const float s2 = sigma * sigma + 1e-12f;
+        if (!(listA_ && sigma >= 0.0f && j >= 1)) return f;
+        const float q = std::max(0.0f, oc_.rowCofactor[j]);
+        const float qr = std::max(0.0f, oc_.qvvCopy[j]);
+        const float sw = oc_.sigmaWork[t];
+        f.zi = q / s2;
+        const float r = qr / (sw * sw + 1e-12f);
+        const bool controlled = f.zi >= 5e-5f && (!robust_ || r >= 5e-5f);
+        f.state = controlled ? Reliability::Controlled : Reliability::Uncontrolled;
+        put(figures, 1, format(*formats_.f5_0, f.zi * 100.0f));
+        if (robust_) {
+            put(figures, 7, format(*formats_.i3, boundedInteger(static_cast<double>(r) * 100.0)));
+            if (clipped) {
+                figures[10] = 'R';
+                f.robustTag = true;
+            }
+        }
+        if (controlled) {
+            if (!robust_) {
+                const float nabla = cp_.Delta0Plan * sigma * sigma / std::sqrt(q);
+                if (nabla > 1000.0f * sigma || nabla > 1e9f)
+                    put(figures, 7, columns(markers_, 73, 77));
+                else
+                    put(figures, 7, format(*formats_.i5, boundedInteger(nabla + 0.5f)));
+            }
+            if (!pre_) {
+                f.wi = v / std::sqrt(q);
+                f.gi = robust_ ? -v / r : -v / f.zi;
+                if (std::fabs(f.gi) > 1e10) f.gi = std::copysign(1e10, f.gi);
+                f.wiShown = true;
+                absWi = static_cast<float>(std::fabs(f.wi));
+                put(figures, 12, format(*formats_.f5_1, f.wi));
+                const bool gross = robust_ ? clipped : absWi > cp_.WLimitPlan;
+                if (gross)
+                    put(figures, 17, std::fabs(f.gi) > 9.9999e8 ? std::string(8, '*')
+                                                                : format(*formats_.i8, boundedInteger(f.gi)));
+            }
+        } else {
+            absWi = kIndeterminateWi;
+            if (!robust_) put(figures, 7, columns(markers_, 82, 87));
+            figures[12] = ' ';
+            put(figures, 14, columns(markers_, 31, 41));
+        }
+        if (!pre_ && absWi > cp_.WLimitPlan) rank_.add(absWi, j, code);
+        return f;
+    }
+
+    // R, S and, in a robust listing, A and E of a row with a positive sigma.
+    void addToSums(GroupSums& sums, const RowFigures& f, float sigma, double v, bool clipped) const {
+        const float s2 = sigma * sigma + 1e-12f;
+        sums.R += f.zi;
+        const float weighted = static_cast<float>(v * v) / s2;
+        if (!robust_) {
+            sums.S += weighted;
+            return;
+        }
+        const float x = std::sqrt(f.zi) * cp_.RobustConstPlan;
+        float phi = 0.0f;
+        int status = 0;
+        NORMCDF(x, phi, status);
+        const float density = std::exp(-x * x / 2.0f) * 0.3989422804014327f;
+        sums.E += x * x + (2.0f * phi - 1.0f) * (1.0f - x * x) - 2.0f * x * density;
+        if (clipped) sums.A += f.zi;
+        else sums.S += weighted;
     }
 
     void line(int from, int to, double& bearing, double& distance) const {

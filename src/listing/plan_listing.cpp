@@ -66,6 +66,8 @@ constexpr int kAzimuthApriori = 39;
 constexpr int kCoordinateCaptions = 132;
 constexpr int kReductionNote1 = 35;
 constexpr int kReductionNote2 = 36;
+constexpr int kCoordinateHead = 130;
+constexpr int kCoordinateDifferenceHead = 131;
 constexpr int kStatisticsTitle = 46;
 constexpr int kStatisticsRule = 47;
 constexpr int kLargestDeterminableLine = 50;
@@ -122,6 +124,7 @@ struct ListingFormats {
     const fmt::Format* improvementLength;
     const fmt::Format* lateralError;
     const fmt::Format* directionStation;
+    const fmt::Format* targetLine;
     const fmt::Format* wiEntry;
     const fmt::Format* i1;
     const fmt::Format* i2;
@@ -178,6 +181,7 @@ struct ListingFormats {
             lateralError = p("(F6.0)");
             angleGroupWidth = 3;
         }
+        targetLine = p("(8X,A14,A1)");
         directionStation = p("(8X,A14,A1,F13.5,2X,A8,7X,A7,11X,A8,2X,A18,2X,A12)");
         wiEntry = p("(I5,4X,A2,4X,F8.1)");
         i1 = p("(I1)");
@@ -377,10 +381,11 @@ private:
                 angleSet(k, type, first, n, station, orientation);
             } else if (isDistanceSet(type)) {
                 distanceSet(k, type, first, n, station);
+            } else if (type == "YY" || type == "DY") {
+                coordinateGroup(k, type, first, n, station);
             }
-            // Coordinate, coordinate-difference and GPS sets (YY, EE, DY,
-            // DE, LY) belong to the coordinate-group listing, which is not
-            // built yet; other types list nothing.
+            // Geographic coordinates and their differences (EE, DE) and GPS
+            // sessions (LY) are not listed yet; other types list nothing.
         }
     }
 
@@ -742,6 +747,131 @@ private:
         if (from < 1 || to < 1) return;
         CALCDISAZ(pts_.y[from], pts_.x[from], pts_.y[to], pts_.x[to], pts_.H[to], bearing, distance, cp_.EllipsoidA,
                   cp_.EllipsoidE2, cp_.Ellipsoidal);
+    }
+
+    // ---- coordinate and coordinate-difference groups ----
+
+    void coordinateGroup(int k, const Text<2>& type, int first, int n, int station) {
+        const int p = linesPerPage_;
+        if (count_ > p - 9 && count_ + n + 6 > p) {
+            NEWPAGE();
+            stationHeadings();
+            count_ = 5;
+        }
+        const bool differences = type == "DY";
+        std::string head;
+        if (differences) {
+            head = wholeLine(texts_.line(kCoordinateDifferenceHead).view());
+            put(head, 9, key(station));
+            head[22] = stationMark_;
+        } else {
+            head = wholeLine(texts_.line(kCoordinateHead).view());
+            if (station >= 0) {
+                const std::string_view captions = texts_.line(kCoordinateCaptions).view();
+                blankColumns(head, 1, 6);
+                put(head, 7, columns(captions, 1, 13));
+                head[19] = ' ';
+                put(head, 21, columns(captions, 100, 108));
+            }
+        }
+        put(head, 57, st_.fbuch[k].view());
+        put(head, 67, st_.verdat[k].view());
+        put(head, 87, st_.weather[k].view());
+        stationLine_ = head;
+        writeRecord(" ");
+        writeRecord(head);
+        writeRecord(texts_.line(kObservationHeading).view());
+        count_ += 3;
+        if (differences) {
+            const std::string_view stationKey = key(station);
+            XMLSTATO("coordinateDiff", stationKey.substr(0, 10), stationKey.substr(10, 4),
+                     std::string(1, stationMark_), columns(head, 24, 38), st_.fbuch[k].view(), st_.verdat[k].view(),
+                     st_.weather[k].view());
+        } else {
+            XMLSTATO("coordinate", columns(head, 1, 37));
+        }
+        int previousTarget = 0;
+        for (int t = first + 1; t <= first + n; ++t) {
+            const bool firstComponent = obs_.auxiliary2[t] > 0.0f;
+            const int target = obs_.target[t];
+            if (firstComponent || target != previousTarget) targetLine(target, firstComponent ? p - 3 : p - 2);
+            previousTarget = target;
+            coordinateRow(type, t, station, firstComponent);
+        }
+        XMLTGTC();
+    }
+
+    // The target line of a coordinate group, on a new page with the group's
+    // head continued when the lines used exceed the limit.
+    void targetLine(int target, int limit) {
+        if (count_ > limit) {
+            NEWPAGE();
+            stationHeadings();
+            writeRecord(" ");
+            std::string continued = stationLine_;
+            put(continued, 39, columns(markers_, 119, 132));
+            blankColumns(continued, 53, static_cast<int>(kLineLength));
+            writeRecord(continued);
+            writeRecord(texts_.line(kObservationHeading).view());
+            count_ = 8;
+        }
+        const std::string_view targetKey = key(target);
+        const std::string mark(1, isNewPoint(target) ? newPointMark_ : ' ');
+        const fmt::Value values[] = {targetKey, std::string_view(mark)};
+        writeLine(padded(fmt::writeRecord(*formats_.targetLine, values)));
+        XMLTGTO(targetKey.substr(0, 10), targetKey.substr(10, 4), mark);
+    }
+
+    // A row of a coordinate (YY) or coordinate-difference (DY) group: the
+    // correction computed minus observed in mm, the figures, the line
+    // without residual and the obs element.
+    void coordinateRow(const Text<2>& type, int t, int station, bool firstComponent) {
+        const bool differences = type == "DY";
+        const float sigma = obs_.accuracy[t];
+        const int target = obs_.target[t];
+        const double l = obs_.value[t];
+        const bool computed = !(pre_ && sigma < 0.0f);
+        double v = 0.0;
+        if (computed && target >= 1) {
+            const Column<double>& c = firstComponent ? pts_.y : pts_.x;
+            double observed = c[target];
+            if (differences && station >= 1) observed -= c[station];
+            v = (observed - l) * 0.1;
+        }
+        if (pre_) v = sigma;
+        const Text<2> code(differences ? (firstComponent ? "DY" : "DX") : (firstComponent ? " Y" : " X"));
+        const int j = oc_.equationRowOf[t];
+        const bool clipped = clipped_[static_cast<std::size_t>(t)] != 0;
+        const RowFigures f = computed ? reliability(t, j, sigma, v, clipped, code) : RowFigures{};
+        if (sigma > 0.0f && f.state != Reliability::None)
+            addToSums(sums_.slot(differences ? SlotSumKind::CoordinateDifferences : SlotSumKind::Coordinates), f,
+                      sigma, v, clipped);
+        const std::string improvement =
+            pre_ || !computed ? std::string(7, ' ') : format(*formats_.improvementLength, v);
+        std::string apriori;
+        if (sigma < 0.0f) apriori = columns(markers_, 91, 97);
+        else if (sigma < 99999.95f) apriori = format(*formats_.f7_1, sigma);
+        else apriori = columns(markers_, 73, 79);
+        std::string number(5, ' ');
+        if (computed && listA_ && sigma >= 0.0f && j >= 1)
+            number = j < 10000 ? format(*formats_.i4, j) + " " : format(*formats_.i5, j);
+        if ((obs_.fMark[t] & 1) != 0) number = columns(markers_, 111, 115);
+        std::string codeField(14, ' ');
+        put(codeField, 1, code.view());
+        const std::string pair = improvement + apriori;
+        const fmt::Value values[] = {std::string_view(number), std::string_view(codeField), l * 1e-4,
+                                     std::string_view(pair), std::string_view(f.text)};
+        lineText_ = padded(fmt::writeRecord(*formats_.withoutResidual, values));
+        writeLine(lineText_);
+        std::string_view nabla = columns(lineText_, 67, 71);
+        if (f.state == Reliability::Uncontrolled && !robust_) nabla = columns(lineText_, 67, 72);
+        else if (f.robustTag) nabla = columns(lineText_, 67, 70);
+        std::string grossText(columns(lineText_, 77, 84));
+        if (f.state == Reliability::Uncontrolled) grossText = columns(lineText_, 74, 84);
+        else if (grossText == "********") grossText = format(*formats_.f24_1, f.gi);
+        const std::string wiText = f.wiShown ? format(*formats_.f12_4, f.wi) : std::string();
+        XMLOBSP(number, code.view(), "", "", format(*formats_.f13_4, l * 1e-4), "", "", improvement, apriori,
+                columns(f.text, 1, 5), nabla, f.robustTag ? "R" : "", wiText, grossText);
     }
 
     // ---- statistics ----

@@ -637,6 +637,109 @@ TEST_F(HandBuilt, OrientationMeanErrorTexts) {
     EXPECT_EQ(meanErrors, (std::vector<std::string>{"UNUSED", "INDET.", "INDET."}));
 }
 
+// A coordinate group (YY) and a coordinate-difference group (DY): the head,
+// a target line at each first component, the rows with their corrections
+// in mm (computed minus observed), figures from q_vv 4.5 and sigma 3, and
+// the slot sums.
+TEST_F(HandBuilt, CoordinateAndDifferenceGroups) {
+    PlanNetwork& n = net_;
+    const auto row = [&](int target, double value, float sign) {
+        const int i = n.obs(target, value, 3.0f, 1, sign);
+        n.obsColumns.equationRowOf[i] = i;
+        n.obsColumns.rowCofactor[i] = 4.5f;
+        n.obsColumns.sigmaWork[i] = 3.0f;
+    };
+    const int yy = n.set("YY", 1);
+    n.stations.fbuch[yy] = "FB 9";
+    // N observed 2.5 mm west and 1.0 mm north of where it is: v = +2.5, -1.0.
+    row(n_, 601000.0e4 - 25.0, 1.0f);
+    row(n_, 200000.0e4 + 10.0, -1.0f);
+    row(t_, 600000.0e4, 1.0f);
+    row(t_, 201000.0e4 + 120.0, -1.0f);  // v = -12.0: |wi| 5.7
+    n.set("DY", s_);
+    row(n_, 1000.0e4 + 4.0, 1.0f);  // v = -0.4
+    row(n_, 0.0, -1.0f);
+    ListingRun run = list();
+    const std::vector<std::string>& l = run.lines;
+    const auto head = std::find(l.begin(), l.end(),
+                                lineOf({{7, "  Coordinates observed"}, {57, "FB 9"}}));
+    ASSERT_NE(head, l.end());
+    EXPECT_EQ(*(head - 1), " ");
+    EXPECT_EQ(cols(*(head + 1), 3, 5), "No.");
+    const std::string zi = "  50.    18";
+    const std::vector<std::string> expected = {
+        lineOf({{9, "N             +"}}),
+        lineOf({{3, "   1 "}, {9, " Y"}, {24, "  600999.9975"}, {47, "    2.5    3.0"}, {61, zi + "  1.2"}}),
+        lineOf({{3, "   2 "}, {9, " X"}, {24, "  200000.0010"}, {47, "   -1.0    3.0"}, {61, zi + " -0.5"}}),
+        lineOf({{9, "T"}}),
+        lineOf({{3, "   3 "}, {9, " Y"}, {24, "  600000.0000"}, {47, "    0.0    3.0"}, {61, zi + "  0.0"}}),
+        lineOf({{3, "   4 "}, {9, " X"}, {24, "  201000.0120"}, {47, "  -12.0    3.0"},
+                {61, zi + " -5.7      24"}}),
+        " ",
+        lineOf({{1, "  DIFF."}, {9, "S"}, {25, "coord. diff."}}),
+    };
+    const std::vector<std::string> got(head + 2, head + 2 + static_cast<long>(expected.size()));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(*(head + 11), lineOf({{9, "N             +"}}));
+    EXPECT_EQ(*(head + 12), lineOf({{3, "   5 "}, {9, "DY"}, {24, "    1000.0004"}, {47, "   -0.4    3.0"},
+                                    {61, zi + " -0.2"}}));
+    EXPECT_EQ(*(head + 13), lineOf({{3, "   6 "}, {9, "DX"}, {24, "       0.0000"}, {47, "    0.0    3.0"},
+                                    {61, zi + "  0.0"}}));
+    // The sums of the two slots: zi 0.5 per row, v^2 / 9.
+    const GroupSums& c = run.sums.slot(SlotSumKind::Coordinates);
+    const GroupSums& d = run.sums.slot(SlotSumKind::CoordinateDifferences);
+    EXPECT_NEAR(c.R, 2.0, 1e-5);
+    EXPECT_NEAR(c.S, (2.5 * 2.5 + 1.0 + 144.0) / 9.0, 1e-4);
+    EXPECT_NEAR(d.R, 1.0, 1e-5);
+    EXPECT_NEAR(d.S, 0.16 / 9.0, 1e-5);
+    // The ranking takes the component code.
+    EXPECT_EQ(planListingRanking().top[0].number, 4);
+    EXPECT_EQ(planListingRanking().top[0].code, " X");
+    // XML: the stations, their targets and the obs elements nested.
+    const std::vector<std::string> st = run.elements("station");
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_EQ(attribute(st[0], "obsType"), "coordinate");
+    EXPECT_EQ(attribute(st[0], "name"), "Coordinates observed");
+    EXPECT_EQ(attribute(st[1], "obsType"), "coordinateDiff");
+    EXPECT_EQ(attribute(st[1], "name"), "S");
+    EXPECT_EQ(attribute(st[1], "value"), "coord. diff.");
+    const std::vector<std::string> targets = run.elements("target");
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(attribute(targets[0], "newPoint"), "+");
+    const std::vector<std::string> obs = run.elements("obs");
+    ASSERT_EQ(obs.size(), 6u);
+    EXPECT_EQ(attribute(obs[3], "target"), "X");
+    EXPECT_EQ(attribute(obs[3], "wi"), "-5.6569");
+    EXPECT_EQ(attribute(obs[4], "value"), "1000.0004");
+    test::expectWellFormed(run.xmlPath);
+}
+
+// Targets inside a coordinate group: a first component on a full page opens
+// a new page with the group's head continued.
+TEST_F(HandBuilt, CoordinateTargetOpensANewPage) {
+    PlanNetwork& n = net_;
+    n.set("YY", 1);
+    for (int k = 0; k < 30; ++k) {
+        n.obs(n_, 601000.0e4, 3.0f, 1, 1.0f);
+        n.obs(n_, 200000.0e4, 3.0f, 1, -1.0f);
+    }
+    ListingRun run = list();
+    const std::string continued = lineOf({{7, "  Coordinates observed"}, {39, "(CONTINUED)"}});
+    const auto at = std::find(run.lines.begin(), run.lines.end(), continued);
+    ASSERT_NE(at, run.lines.end());
+    // The first page counts 7 + 2 lines, the group's head 3 and each target
+    // 3: after 16 targets 60 lines exceed 62 - 3, and the 17th opens the next
+    // page, after the headings, a blank line, the continued head and line 44.
+    const std::string targetLine = lineOf({{9, "N             +"}});
+    EXPECT_EQ(std::count(run.lines.begin(), at, targetLine), 16);
+    EXPECT_EQ(*(at - 1), " ");
+    EXPECT_EQ(cols(*(at + 1), 3, 5), "No.");
+    EXPECT_EQ(*(at + 2), targetLine);
+    EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), targetLine), 30);
+    EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), continued), 1);
+    test::expectWellFormed(run.xmlPath);
+}
+
 // A job without station sets: the frame, the station headings, the
 // statistics with a count of 0 and a planimetricAbriss without stations.
 TEST_F(HandBuilt, JobWithoutSets) {
@@ -1050,7 +1153,8 @@ TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
     for (const auto& [line, a, b] : std::vector<std::array<int, 3>>{{46, 1, 133}, {47, 1, 133}, {51, 1, 33},
                                                                      {51, 34, 133}, {50, 1, 133}, {52, 1, 133},
                                                                      {163, 1, 133}, {185, 1, 49}, {186, 1, 133},
-                                                                     {187, 1, 133}})
+                                                                     {187, 1, 133}, {130, 1, 29},
+                                                                     {131, 1, 7}, {131, 24, 38}})
         EXPECT_NE(text(line, a, b), "") << line << ": " << a << "-" << b;
     for (const auto& [a, b] : slices45) EXPECT_NE(text(45, a, b), "") << a << "-" << b;
     EXPECT_NE(text(45, 80, 80), "*");
@@ -1065,7 +1169,8 @@ TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
         {42, 72, 79}, {42, 82, 99},  {42, 101, 118}, {43, 9, 23}, {43, 72, 79}, {43, 82, 99}, {43, 101, 118},
         {132, 15, 23}, {132, 55, 95}, {51, 3, 6}, {51, 19, 24}, {51, 50, 55}, {51, 80, 84}, {50, 3, 6},
         {50, 19, 24}, {50, 50, 55}, {50, 80, 84}, {52, 27, 33}, {52, 50, 55}, {163, 24, 29}, {163, 57, 63},
-        {163, 107, 108}, {185, 50, 133}};
+        {163, 107, 108}, {185, 50, 133}, {130, 30, 133},
+        {131, 9, 23}, {131, 39, 133}};
     for (const auto& [line, a, b] : filled) EXPECT_EQ(text(line, a, b), "") << line << ": " << a << "-" << b;
     listingTexts().reset();
 }

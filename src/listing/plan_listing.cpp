@@ -12,6 +12,7 @@
 #include "common/console.h"
 #include "common/listing_texts.h"
 #include "common/run_state.h"
+#include "geodesy/angles.h"
 #include "geodesy/distributions.h"
 #include "geodesy/line_geometry.h"
 #include "input/control_parameters.h"
@@ -68,6 +69,8 @@ constexpr int kReductionNote1 = 35;
 constexpr int kReductionNote2 = 36;
 constexpr int kCoordinateHead = 130;
 constexpr int kCoordinateDifferenceHead = 131;
+constexpr int kGeographicHead = 133;
+constexpr int kGeographicDifferenceHead = 134;
 constexpr int kStatisticsTitle = 46;
 constexpr int kStatisticsRule = 47;
 constexpr int kLargestDeterminableLine = 50;
@@ -125,6 +128,7 @@ struct ListingFormats {
     const fmt::Format* lateralError;
     const fmt::Format* directionStation;
     const fmt::Format* targetLine;
+    const fmt::Format* geographicRow;
     const fmt::Format* wiEntry;
     const fmt::Format* i1;
     const fmt::Format* i2;
@@ -182,6 +186,7 @@ struct ListingFormats {
             angleGroupWidth = 3;
         }
         targetLine = p("(8X,A14,A1)");
+        geographicRow = p("(2X,A5,1X,A12,I4,I3,F9.5,10X,A14,A24)");
         directionStation = p("(8X,A14,A1,F13.5,2X,A8,7X,A7,11X,A8,2X,A18,2X,A12)");
         wiEntry = p("(I5,4X,A2,4X,F8.1)");
         i1 = p("(I1)");
@@ -381,11 +386,11 @@ private:
                 angleSet(k, type, first, n, station, orientation);
             } else if (isDistanceSet(type)) {
                 distanceSet(k, type, first, n, station);
-            } else if (type == "YY" || type == "DY") {
+            } else if (type == "YY" || type == "DY" || type == "EE" || type == "DE") {
                 coordinateGroup(k, type, first, n, station);
             }
-            // Geographic coordinates and their differences (EE, DE) and GPS
-            // sessions (LY) are not listed yet; other types list nothing.
+            // GPS sessions (LY) are not listed yet; other types list
+            // nothing.
         }
     }
 
@@ -758,14 +763,15 @@ private:
             stationHeadings();
             count_ = 5;
         }
-        const bool differences = type == "DY";
+        const bool differences = type == "DY" || type == "DE";
+        const bool geographic = type == "EE" || type == "DE";
         std::string head;
         if (differences) {
-            head = wholeLine(texts_.line(kCoordinateDifferenceHead).view());
+            head = wholeLine(texts_.line(geographic ? kGeographicDifferenceHead : kCoordinateDifferenceHead).view());
             put(head, 9, key(station));
             head[22] = stationMark_;
         } else {
-            head = wholeLine(texts_.line(kCoordinateHead).view());
+            head = wholeLine(texts_.line(geographic ? kGeographicHead : kCoordinateHead).view());
             if (station >= 0) {
                 const std::string_view captions = texts_.line(kCoordinateCaptions).view();
                 blankColumns(head, 1, 6);
@@ -822,11 +828,13 @@ private:
         XMLTGTO(targetKey.substr(0, 10), targetKey.substr(10, 4), mark);
     }
 
-    // A row of a coordinate (YY) or coordinate-difference (DY) group: the
-    // correction computed minus observed in mm, the figures, the line
-    // without residual and the obs element.
+    // A row of a coordinate (YY, EE) or coordinate-difference (DY, DE)
+    // group: the correction computed minus observed in mm, the figures, the
+    // line without residual (EE, DE: the value in degrees, minutes and
+    // seconds) and, for YY and DY, the obs element.
     void coordinateRow(const Text<2>& type, int t, int station, bool firstComponent) {
-        const bool differences = type == "DY";
+        const bool differences = type == "DY" || type == "DE";
+        const bool geographic = type == "EE" || type == "DE";
         const float sigma = obs_.accuracy[t];
         const int target = obs_.target[t];
         const double l = obs_.value[t];
@@ -837,9 +845,23 @@ private:
             double observed = c[target];
             if (differences && station >= 1) observed -= c[station];
             v = (observed - l) * 0.1;
+            if ((cp_.Ellipsoidal & 1) != 0) {
+                // Radians to mm by the factors the adjustment's equations
+                // use: the east component at the target's latitude (the
+                // pair's mean latitude for a difference).
+                const double d = observed - l;
+                if (firstComponent) {
+                    double phi = pts_.x[target];
+                    if (differences && station >= 1) phi = (pts_.x[station] + pts_.x[target]) / 2.0;
+                    v = d * pts_.MeanRadius * std::cos(phi) * 0.1;
+                } else {
+                    v = d * pts_.MeanRadius * 0.1;
+                }
+            }
         }
         if (pre_) v = sigma;
-        const Text<2> code(differences ? (firstComponent ? "DY" : "DX") : (firstComponent ? " Y" : " X"));
+        static const Text<2> codes[4][2] = {{" Y", " X"}, {"DY", "DX"}, {" E", " N"}, {"DE", "DN"}};
+        const Text<2>& code = codes[(geographic ? 2 : 0) + (differences ? 1 : 0)][firstComponent ? 0 : 1];
         const int j = oc_.equationRowOf[t];
         const bool clipped = clipped_[static_cast<std::size_t>(t)] != 0;
         const RowFigures f = computed ? reliability(t, j, sigma, v, clipped, code) : RowFigures{};
@@ -856,9 +878,22 @@ private:
         if (computed && listA_ && sigma >= 0.0f && j >= 1)
             number = j < 10000 ? format(*formats_.i4, j) + " " : format(*formats_.i5, j);
         if ((obs_.fMark[t] & 1) != 0) number = columns(markers_, 111, 115);
+        const std::string pair = improvement + apriori;
+        if (geographic) {
+            // The sign rides on the degrees field: "-0" for an angle
+            // between -1 degree and 0.
+            std::string codeField(12, ' ');
+            put(codeField, 1, code.view());
+            const SexagesimalAngle a = toSexagesimal(l);
+            const fmt::Value values[] = {std::string_view(number), std::string_view(codeField), 0, a.minutes,
+                                         a.seconds, std::string_view(pair), std::string_view(f.text)};
+            lineText_ = padded(fmt::writeRecord(*formats_.geographicRow, values));
+            put(lineText_, 21, signedDegreesField(a, 4));
+            writeLine(lineText_);
+            return;
+        }
         std::string codeField(14, ' ');
         put(codeField, 1, code.view());
-        const std::string pair = improvement + apriori;
         const fmt::Value values[] = {std::string_view(number), std::string_view(codeField), l * 1e-4,
                                      std::string_view(pair), std::string_view(f.text)};
         lineText_ = padded(fmt::writeRecord(*formats_.withoutResidual, values));

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <regex>
 #include <string>
 #include <vector>
@@ -714,6 +715,66 @@ TEST_F(HandBuilt, CoordinateAndDifferenceGroups) {
     test::expectWellFormed(run.xmlPath);
 }
 
+// Geographic coordinates (EE) in a geographic job: the value in degrees,
+// minutes and seconds ("-0" for an angle between -1 degree and 0), the
+// corrections in mm from east and north offsets in metres at the point, and
+// no obs element.
+TEST_F(HandBuilt, GeographicCoordinateRows) {
+    PlanNetwork& n = net_;
+    controlParameters().Ellipsoidal = kFlagOn;
+    const double radius = 63710000000.0;  // 0.1 mm
+    n.points.MeanRadius = radius;
+    const double lat = 47.0 * std::numbers::pi / 180.0;
+    const int p = n.point("P", 0.0, 0.0);
+    n.points.y[p] = -0.5;                                // longitude, rad
+    n.points.x[p] = lat;                                 // latitude, rad
+    const int q = n.point("Q", 0.0, 0.0);
+    n.points.y[q] = -0.5 * std::numbers::pi / 180.0;
+    n.points.x[q] = lat;
+    n.set("EE", 1);
+    // 2 m east of P, 1 m south of it in the observation: v = -2000 mm, +1000 mm.
+    const double east = 20000.0 / (radius * std::cos(lat)), north = 10000.0 / radius;
+    const auto row = [&](int target, double value, float sign) {
+        const int i = n.obs(target, value, 3.0f, 1, sign);
+        n.obsColumns.equationRowOf[i] = i;
+        n.obsColumns.rowCofactor[i] = 4.5f;
+        n.obsColumns.sigmaWork[i] = 3.0f;
+    };
+    row(p, -0.5 + east, 1.0f);
+    row(p, lat - north, -1.0f);
+    row(q, -0.5 * std::numbers::pi / 180.0, 1.0f);
+    ListingRun run = list();
+    const std::vector<std::string>& l = run.lines;
+    const auto head = std::find(l.begin(), l.end(), lineOf({{7, "  Coordinates observed"}}));
+    ASSERT_NE(head, l.end());
+    // -0.5 rad + 2 m: -28 38' 52.40313" less 2 m / (R cos 47) = 0.0946".
+    const double t = std::fabs(-0.5 + east) * 206264.80624709636 + 5e-6;
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%9.5f", std::fmod(t, 60.0));
+    // gi = -v / zi, its whole part.
+    char gi[16];
+    // Computed minus observed from the stored radians (the offsets of 2 m
+    // and 1 m less what the subtraction of two radian values loses).
+    const double v1 = (-0.5 - (-0.5 + east)) * radius * std::cos(lat) * 0.1;
+    const double v2 = (lat - (lat - north)) * radius * 0.1;
+    EXPECT_NEAR(v1, -2000.0, 1e-4);
+    EXPECT_NEAR(v2, 1000.0, 1e-4);
+    std::snprintf(gi, sizeof gi, "%8d", static_cast<int>(-v1 / 0.5));
+    EXPECT_EQ(*(head + 3), lineOf({{3, "   1 "}, {9, " E"}, {21, " -28 38"}, {28, seconds},
+                                   {47, "-2000.0    3.0"}, {61, std::string("  50.    18*****") + gi}}));
+    std::snprintf(seconds, sizeof seconds, "%9.5f", std::fmod((lat - north) * 206264.80624709636 + 5e-6, 60.0));
+    std::snprintf(gi, sizeof gi, "%8d", static_cast<int>(-v2 / 0.5));
+    EXPECT_EQ(*(head + 4), lineOf({{3, "   2 "}, {9, " N"}, {21, "  46 59"}, {28, seconds},
+                                   {47, " 1000.0    3.0"}, {61, std::string("  50.    18471.4") + gi}}));
+    std::snprintf(seconds, sizeof seconds, "%9.5f",
+                  std::fmod(0.5 * std::numbers::pi / 180.0 * 206264.80624709636 + 5e-6, 60.0));
+    EXPECT_EQ(*(head + 6), lineOf({{3, "   3 "}, {9, " E"}, {21, "  -0 30"}, {28, seconds},
+                                   {47, "    0.0    3.0"}, {61, "  50.    18  0.0"}}));
+    EXPECT_TRUE(run.elements("obs").empty());
+    EXPECT_EQ(run.elements("target").size(), 2u);
+    test::expectWellFormed(run.xmlPath);
+}
+
 // Targets inside a coordinate group: a first component on a full page opens
 // a new page with the group's head continued.
 TEST_F(HandBuilt, CoordinateTargetOpensANewPage) {
@@ -1154,7 +1215,8 @@ TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
                                                                      {51, 34, 133}, {50, 1, 133}, {52, 1, 133},
                                                                      {163, 1, 133}, {185, 1, 49}, {186, 1, 133},
                                                                      {187, 1, 133}, {130, 1, 29},
-                                                                     {131, 1, 7}, {131, 24, 38}})
+                                                                     {131, 1, 7}, {131, 24, 38},
+                                                                     {133, 1, 29}, {134, 1, 7}, {134, 24, 38}})
         EXPECT_NE(text(line, a, b), "") << line << ": " << a << "-" << b;
     for (const auto& [a, b] : slices45) EXPECT_NE(text(45, a, b), "") << a << "-" << b;
     EXPECT_NE(text(45, 80, 80), "*");
@@ -1170,7 +1232,7 @@ TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
         {132, 15, 23}, {132, 55, 95}, {51, 3, 6}, {51, 19, 24}, {51, 50, 55}, {51, 80, 84}, {50, 3, 6},
         {50, 19, 24}, {50, 50, 55}, {50, 80, 84}, {52, 27, 33}, {52, 50, 55}, {163, 24, 29}, {163, 57, 63},
         {163, 107, 108}, {185, 50, 133}, {130, 30, 133},
-        {131, 9, 23}, {131, 39, 133}};
+        {131, 9, 23}, {131, 39, 133}, {133, 30, 133}, {134, 9, 23}, {134, 39, 133}};
     for (const auto& [line, a, b] : filled) EXPECT_EQ(text(line, a, b), "") << line << ": " << a << "-" << b;
     listingTexts().reset();
 }

@@ -614,17 +614,7 @@ private:
         if ((obs_.fMark[t] & 1) != 0) number = columns(markers_, 111, 115);
 
         // Page break with the station line continued.
-        if (count_ > linesPerPage_) {
-            NEWPAGE();
-            stationHeadings();
-            writeRecord(" ");
-            std::string continued = stationLine_;
-            put(continued, 39, columns(markers_, 119, 132));
-            blankColumns(continued, 53, static_cast<int>(kLineLength));
-            writeRecord(continued);
-            writeRecord(texts_.line(kObservationHeading).view());
-            count_ = 8;
-        }
+        if (count_ > linesPerPage_) continuedPage();
 
         // The line.
         const int width = angle ? formats_.angleGroupWidth : 2;
@@ -807,10 +797,9 @@ private:
         XMLTGTC();
     }
 
-    // The target line of a coordinate group, on a new page with the group's
-    // head continued when the lines used exceed the limit.
-    void targetLine(int target, int limit) {
-        if (count_ > limit) {
+    // A new page that continues the set: the headings, a blank line, the
+    // station or group head with the continuation text, line 44.
+    void continuedPage() {
             NEWPAGE();
             stationHeadings();
             writeRecord(" ");
@@ -820,7 +809,12 @@ private:
             writeRecord(continued);
             writeRecord(texts_.line(kObservationHeading).view());
             count_ = 8;
-        }
+    }
+
+    // The target line of a coordinate group, on a new page with the group's
+    // head continued when the lines used exceed the limit.
+    void targetLine(int target, int limit) {
+        if (count_ > limit) continuedPage();
         const std::string_view targetKey = key(target);
         const std::string mark(1, isNewPoint(target) ? newPointMark_ : ' ');
         const fmt::Value values[] = {targetKey, std::string_view(mark)};

@@ -429,6 +429,14 @@ protected:
         net_.obsColumns.sigmaWork[i] = sigma;
         return i;
     }
+    // A coordinate row (sign +1 the first component, -1 the second) with
+    // sigma 3 and q_vv 4.5.
+    void coordinate(int target, double value, float sign) {
+        const int i = net_.obs(target, value, 3.0f, 1, sign);
+        net_.obsColumns.equationRowOf[i] = i;
+        net_.obsColumns.rowCofactor[i] = 4.5f;
+        net_.obsColumns.sigmaWork[i] = 3.0f;
+    }
     ListingRun list() {
         ListingRun run(net_);
         run.list(dir_);
@@ -644,12 +652,7 @@ TEST_F(HandBuilt, OrientationMeanErrorTexts) {
 // the slot sums.
 TEST_F(HandBuilt, CoordinateAndDifferenceGroups) {
     PlanNetwork& n = net_;
-    const auto row = [&](int target, double value, float sign) {
-        const int i = n.obs(target, value, 3.0f, 1, sign);
-        n.obsColumns.equationRowOf[i] = i;
-        n.obsColumns.rowCofactor[i] = 4.5f;
-        n.obsColumns.sigmaWork[i] = 3.0f;
-    };
+    const auto row = [&](int target, double value, float sign) { coordinate(target, value, sign); };
     const int yy = n.set("YY", 1);
     n.stations.fbuch[yy] = "FB 9";
     // N observed 2.5 mm west and 1.0 mm north of where it is: v = +2.5, -1.0.
@@ -734,12 +737,7 @@ TEST_F(HandBuilt, GeographicCoordinateRows) {
     n.set("EE", 1);
     // 2 m east of P, 1 m south of it in the observation: v = -2000 mm, +1000 mm.
     const double east = 20000.0 / (radius * std::cos(lat)), north = 10000.0 / radius;
-    const auto row = [&](int target, double value, float sign) {
-        const int i = n.obs(target, value, 3.0f, 1, sign);
-        n.obsColumns.equationRowOf[i] = i;
-        n.obsColumns.rowCofactor[i] = 4.5f;
-        n.obsColumns.sigmaWork[i] = 3.0f;
-    };
+    const auto row = [&](int target, double value, float sign) { coordinate(target, value, sign); };
     row(p, -0.5 + east, 1.0f);
     row(p, lat - north, -1.0f);
     row(q, -0.5 * std::numbers::pi / 180.0, 1.0f);

@@ -12,6 +12,7 @@
 #include "common/console.h"
 #include "common/listing_texts.h"
 #include "common/run_state.h"
+#include "geodesy/angles.h"
 #include "geodesy/distributions.h"
 #include "geodesy/line_geometry.h"
 #include "input/control_parameters.h"
@@ -66,6 +67,19 @@ constexpr int kAzimuthApriori = 39;
 constexpr int kCoordinateCaptions = 132;
 constexpr int kReductionNote1 = 35;
 constexpr int kReductionNote2 = 36;
+constexpr int kCoordinateHead = 130;
+constexpr int kCoordinateDifferenceHead = 131;
+constexpr int kGeographicHead = 133;
+constexpr int kGeographicDifferenceHead = 134;
+constexpr int kStatisticsTitle = 46;
+constexpr int kStatisticsRule = 47;
+constexpr int kLargestDeterminableLine = 50;
+constexpr int kCountLine = 51;
+constexpr int kCharacteristics = 52;
+constexpr int kRobustCharacteristics = 163;
+constexpr int kLargestWiTitle = 185;
+constexpr int kLargestWiHeading = 186;
+constexpr int kLargestWiRule = 187;
 
 constexpr std::size_t kLineLength = 133;
 constexpr std::size_t kFigures = 24;  // columns 61-84
@@ -113,6 +127,10 @@ struct ListingFormats {
     const fmt::Format* improvementLength;
     const fmt::Format* lateralError;
     const fmt::Format* directionStation;
+    const fmt::Format* targetLine;
+    const fmt::Format* geographicRow;
+    const fmt::Format* wiEntry;
+    const fmt::Format* i1;
     const fmt::Format* i2;
     const fmt::Format* i3;
     const fmt::Format* i4;
@@ -120,6 +138,8 @@ struct ListingFormats {
     const fmt::Format* i8;
     const fmt::Format* f5_0;
     const fmt::Format* f5_1;
+    const fmt::Format* f6_1;
+    const fmt::Format* f6_2;
     const fmt::Format* f7_1;
     const fmt::Format* f7_2;
     const fmt::Format* f8_1;
@@ -165,7 +185,11 @@ struct ListingFormats {
             lateralError = p("(F6.0)");
             angleGroupWidth = 3;
         }
+        targetLine = p("(8X,A14,A1)");
+        geographicRow = p("(2X,A5,1X,A12,I4,I3,F9.5,10X,A14,A24)");
         directionStation = p("(8X,A14,A1,F13.5,2X,A8,7X,A7,11X,A8,2X,A18,2X,A12)");
+        wiEntry = p("(I5,4X,A2,4X,F8.1)");
+        i1 = p("(I1)");
         i2 = p("(I2)");
         i3 = p("(I3)");
         i4 = p("(I4)");
@@ -173,6 +197,8 @@ struct ListingFormats {
         i8 = p("(I8)");
         f5_0 = p("(F5.0)");
         f5_1 = p("(F5.1)");
+        f6_1 = p("(F6.1)");
+        f6_2 = p("(F6.2)");
         f7_1 = p("(F7.1)");
         f7_2 = p("(F7.2)");
         f8_1 = p("(F8.1)");
@@ -212,6 +238,8 @@ public:
         frame();
         stations();
         XMLSTATC();
+        if (pre_) sumsOfPreAnalysis();
+        if (listA_) statistics();
         XMLPABRC();
     }
 
@@ -358,10 +386,11 @@ private:
                 angleSet(k, type, first, n, station, orientation);
             } else if (isDistanceSet(type)) {
                 distanceSet(k, type, first, n, station);
+            } else if (type == "YY" || type == "DY" || type == "EE" || type == "DE") {
+                coordinateGroup(k, type, first, n, station);
             }
-            // Coordinate, coordinate-difference and GPS sets (YY, EE, DY,
-            // DE, LY) belong to the coordinate-group listing, which is not
-            // built yet; other types list nothing.
+            // GPS sessions (LY) are not listed yet; other types list
+            // nothing.
         }
     }
 
@@ -556,82 +585,20 @@ private:
             if (pre_) v = sigma;
         }
 
-        // Reliability figures.
-        std::string figures(kFigures, ' ');
+        // Reliability figures and group sums.
         const int j = oc_.equationRowOf[t];
-        Reliability state = Reliability::None;
-        float zi = 0.0f;
-        float absWi = 0.0f;
-        double wi = 0.0;
-        double gi = 0.0;
-        bool wiShown = false;
-        bool robustTag = false;
-        const float s2 = sigma * sigma + 1e-12f;
-        if (listA_ && sigma >= 0.0f && j >= 1) {
-            const float q = std::max(0.0f, oc_.rowCofactor[j]);
-            const float qr = std::max(0.0f, oc_.qvvCopy[j]);
-            const float sw = oc_.sigmaWork[t];
-            zi = q / s2;
-            const float r = qr / (sw * sw + 1e-12f);
-            const bool controlled = zi >= 5e-5f && (!robust_ || r >= 5e-5f);
-            state = controlled ? Reliability::Controlled : Reliability::Uncontrolled;
-            put(figures, 1, format(*formats_.f5_0, zi * 100.0f));
-            if (robust_) {
-                put(figures, 7, format(*formats_.i3, boundedInteger(static_cast<double>(r) * 100.0)));
-                if (clipped) {
-                    figures[10] = 'R';
-                    robustTag = true;
-                }
-            }
-            if (controlled) {
-                if (!robust_) {
-                    const float nabla = cp_.Delta0Plan * sigma * sigma / std::sqrt(q);
-                    if (nabla > 1000.0f * sigma || nabla > 1e9f)
-                        put(figures, 7, columns(markers_, 73, 77));
-                    else
-                        put(figures, 7, format(*formats_.i5, boundedInteger(nabla + 0.5f)));
-                }
-                if (!pre_) {
-                    wi = v / std::sqrt(q);
-                    gi = robust_ ? -v / r : -v / zi;
-                    if (std::fabs(gi) > 1e10) gi = std::copysign(1e10, gi);
-                    wiShown = true;
-                    absWi = static_cast<float>(std::fabs(wi));
-                    put(figures, 12, format(*formats_.f5_1, wi));
-                    const bool gross = robust_ ? clipped : absWi > cp_.WLimitPlan;
-                    if (gross)
-                        put(figures, 17, std::fabs(gi) > 9.9999e8 ? std::string(8, '*')
-                                                                  : format(*formats_.i8, boundedInteger(gi)));
-                }
-            } else {
-                absWi = kIndeterminateWi;
-                if (!robust_) put(figures, 7, columns(markers_, 82, 87));
-                figures[12] = ' ';
-                put(figures, 14, columns(markers_, 31, 41));
-            }
-            if (!pre_ && absWi > cp_.WLimitPlan) rank_.add(absWi, j, type);
-        }
-
-        // Group sums.
+        const RowFigures f = reliability(t, j, sigma, v, clipped, type);
         GroupSums* sums = sums_.group(angle ? (type == "RI" ? GroupSumKind::Direction : GroupSumKind::Azimuth)
                                             : GroupSumKind::Distance,
                                       g);
-        if (sums != nullptr && sigma > 0.0f && (angle || state != Reliability::None)) {
-            sums->R += zi;
-            const float weighted = static_cast<float>(v * v) / s2;
-            if (!robust_) {
-                sums->S += weighted;
-            } else {
-                const float x = std::sqrt(zi) * cp_.RobustConstPlan;
-                float phi = 0.0f;
-                int status = 0;
-                NORMCDF(x, phi, status);
-                const float density = std::exp(-x * x / 2.0f) * 0.3989422804014327f;
-                sums->E += x * x + (2.0f * phi - 1.0f) * (1.0f - x * x) - 2.0f * x * density;
-                if (clipped) sums->A += zi;
-                else sums->S += weighted;
-            }
-        }
+        if (sums != nullptr && sigma > 0.0f && (angle || f.state != Reliability::None))
+            addToSums(*sums, f, sigma, v, clipped);
+        const std::string& figures = f.text;
+        const Reliability state = f.state;
+        const double wi = f.wi;
+        const double gi = f.gi;
+        const bool wiShown = f.wiShown;
+        const bool robustTag = f.robustTag;
 
         // Texts of the line.
         const std::string improvement =
@@ -647,17 +614,7 @@ private:
         if ((obs_.fMark[t] & 1) != 0) number = columns(markers_, 111, 115);
 
         // Page break with the station line continued.
-        if (count_ > linesPerPage_) {
-            NEWPAGE();
-            stationHeadings();
-            writeRecord(" ");
-            std::string continued = stationLine_;
-            put(continued, 39, columns(markers_, 119, 132));
-            blankColumns(continued, 53, static_cast<int>(kLineLength));
-            writeRecord(continued);
-            writeRecord(texts_.line(kObservationHeading).view());
-            count_ = 8;
-        }
+        if (count_ > linesPerPage_) continuedPage();
 
         // The line.
         const int width = angle ? formats_.angleGroupWidth : 2;
@@ -697,12 +654,365 @@ private:
                 angle ? OptionalText(format(*formats_.f12_4, lateral)) : std::nullopt);
     }
 
+    // The figures of a row with its equation row j: zi, nabla or r, wi and
+    // gi in columns 61-84 of the line; |wi| above the limit goes into the
+    // ranking under the code.
+    struct RowFigures {
+        std::string text = std::string(kFigures, ' ');
+        Reliability state = Reliability::None;
+        float zi = 0.0f;
+        double wi = 0.0;
+        double gi = 0.0;
+        bool wiShown = false;
+        bool robustTag = false;
+    };
+    RowFigures reliability(int t, int j, float sigma, double v, bool clipped, const Text<2>& code) {
+        RowFigures f;
+        std::string& figures = f.text;
+        float absWi = 0.0f;
+        const float s2 = sigma * sigma + 1e-12f;
+        if (!(listA_ && sigma >= 0.0f && j >= 1)) return f;
+        const float q = std::max(0.0f, oc_.rowCofactor[j]);
+        const float qr = std::max(0.0f, oc_.qvvCopy[j]);
+        const float sw = oc_.sigmaWork[t];
+        f.zi = q / s2;
+        const float r = qr / (sw * sw + 1e-12f);
+        const bool controlled = f.zi >= 5e-5f && (!robust_ || r >= 5e-5f);
+        f.state = controlled ? Reliability::Controlled : Reliability::Uncontrolled;
+        put(figures, 1, format(*formats_.f5_0, f.zi * 100.0f));
+        if (robust_) {
+            put(figures, 7, format(*formats_.i3, boundedInteger(static_cast<double>(r) * 100.0)));
+            if (clipped) {
+                figures[10] = 'R';
+                f.robustTag = true;
+            }
+        }
+        if (controlled) {
+            if (!robust_) {
+                const float nabla = cp_.Delta0Plan * sigma * sigma / std::sqrt(q);
+                if (nabla > 1000.0f * sigma || nabla > 1e9f)
+                    put(figures, 7, columns(markers_, 73, 77));
+                else
+                    put(figures, 7, format(*formats_.i5, boundedInteger(nabla + 0.5f)));
+            }
+            if (!pre_) {
+                f.wi = v / std::sqrt(q);
+                f.gi = robust_ ? -v / r : -v / f.zi;
+                if (std::fabs(f.gi) > 1e10) f.gi = std::copysign(1e10, f.gi);
+                f.wiShown = true;
+                absWi = static_cast<float>(std::fabs(f.wi));
+                put(figures, 12, format(*formats_.f5_1, f.wi));
+                const bool gross = robust_ ? clipped : absWi > cp_.WLimitPlan;
+                if (gross)
+                    put(figures, 17, std::fabs(f.gi) > 9.9999e8 ? std::string(8, '*')
+                                                                : format(*formats_.i8, boundedInteger(f.gi)));
+            }
+        } else {
+            absWi = kIndeterminateWi;
+            if (!robust_) put(figures, 7, columns(markers_, 82, 87));
+            figures[12] = ' ';
+            put(figures, 14, columns(markers_, 31, 41));
+        }
+        if (!pre_ && absWi > cp_.WLimitPlan) rank_.add(absWi, j, code);
+        return f;
+    }
+
+    // R, S and, in a robust listing, A and E of a row with a positive sigma.
+    void addToSums(GroupSums& sums, const RowFigures& f, float sigma, double v, bool clipped) const {
+        const float s2 = sigma * sigma + 1e-12f;
+        sums.R += f.zi;
+        const float weighted = static_cast<float>(v * v) / s2;
+        if (!robust_) {
+            sums.S += weighted;
+            return;
+        }
+        const float x = std::sqrt(f.zi) * cp_.RobustConstPlan;
+        float phi = 0.0f;
+        int status = 0;
+        NORMCDF(x, phi, status);
+        const float density = std::exp(-x * x / 2.0f) * 0.3989422804014327f;
+        sums.E += x * x + (2.0f * phi - 1.0f) * (1.0f - x * x) - 2.0f * x * density;
+        if (clipped) sums.A += f.zi;
+        else sums.S += weighted;
+    }
+
     void line(int from, int to, double& bearing, double& distance) const {
         bearing = 0.0;
         distance = 0.0;
         if (from < 1 || to < 1) return;
         CALCDISAZ(pts_.y[from], pts_.x[from], pts_.y[to], pts_.x[to], pts_.H[to], bearing, distance, cp_.EllipsoidA,
                   cp_.EllipsoidE2, cp_.Ellipsoidal);
+    }
+
+    // ---- coordinate and coordinate-difference groups ----
+
+    void coordinateGroup(int k, const Text<2>& type, int first, int n, int station) {
+        const int p = linesPerPage_;
+        if (count_ > p - 9 && count_ + n + 6 > p) {
+            NEWPAGE();
+            stationHeadings();
+            count_ = 5;
+        }
+        const bool differences = type == "DY" || type == "DE";
+        const bool geographic = type == "EE" || type == "DE";
+        std::string head;
+        if (differences) {
+            head = wholeLine(texts_.line(geographic ? kGeographicDifferenceHead : kCoordinateDifferenceHead).view());
+            put(head, 9, key(station));
+            head[22] = stationMark_;
+        } else {
+            head = wholeLine(texts_.line(geographic ? kGeographicHead : kCoordinateHead).view());
+            if (station >= 0) {
+                const std::string_view captions = texts_.line(kCoordinateCaptions).view();
+                blankColumns(head, 1, 6);
+                put(head, 7, columns(captions, 1, 13));
+                head[19] = ' ';
+                put(head, 21, columns(captions, 100, 108));
+            }
+        }
+        put(head, 57, st_.fbuch[k].view());
+        put(head, 67, st_.verdat[k].view());
+        put(head, 87, st_.weather[k].view());
+        stationLine_ = head;
+        writeRecord(" ");
+        writeRecord(head);
+        writeRecord(texts_.line(kObservationHeading).view());
+        count_ += 3;
+        if (differences) {
+            const std::string_view stationKey = key(station);
+            XMLSTATO("coordinateDiff", stationKey.substr(0, 10), stationKey.substr(10, 4),
+                     std::string(1, stationMark_), columns(head, 24, 38), st_.fbuch[k].view(), st_.verdat[k].view(),
+                     st_.weather[k].view());
+        } else {
+            XMLSTATO("coordinate", columns(head, 1, 37));
+        }
+        int previousTarget = 0;
+        for (int t = first + 1; t <= first + n; ++t) {
+            const bool firstComponent = obs_.auxiliary2[t] > 0.0f;
+            const int target = obs_.target[t];
+            if (firstComponent || target != previousTarget) targetLine(target, firstComponent ? p - 3 : p - 2);
+            previousTarget = target;
+            coordinateRow(type, t, station, firstComponent);
+        }
+        XMLTGTC();
+    }
+
+    // A new page that continues the set: the headings, a blank line, the
+    // station or group head with the continuation text, line 44.
+    void continuedPage() {
+            NEWPAGE();
+            stationHeadings();
+            writeRecord(" ");
+            std::string continued = stationLine_;
+            put(continued, 39, columns(markers_, 119, 132));
+            blankColumns(continued, 53, static_cast<int>(kLineLength));
+            writeRecord(continued);
+            writeRecord(texts_.line(kObservationHeading).view());
+            count_ = 8;
+    }
+
+    // The target line of a coordinate group, on a new page with the group's
+    // head continued when the lines used exceed the limit.
+    void targetLine(int target, int limit) {
+        if (count_ > limit) continuedPage();
+        const std::string_view targetKey = key(target);
+        const std::string mark(1, isNewPoint(target) ? newPointMark_ : ' ');
+        const fmt::Value values[] = {targetKey, std::string_view(mark)};
+        writeLine(padded(fmt::writeRecord(*formats_.targetLine, values)));
+        XMLTGTO(targetKey.substr(0, 10), targetKey.substr(10, 4), mark);
+    }
+
+    // A row of a coordinate (YY, EE) or coordinate-difference (DY, DE)
+    // group: the correction computed minus observed in mm, the figures, the
+    // line without residual (EE, DE: the value in degrees, minutes and
+    // seconds) and, for YY and DY, the obs element.
+    void coordinateRow(const Text<2>& type, int t, int station, bool firstComponent) {
+        const bool differences = type == "DY" || type == "DE";
+        const bool geographic = type == "EE" || type == "DE";
+        const float sigma = obs_.accuracy[t];
+        const int target = obs_.target[t];
+        const double l = obs_.value[t];
+        const bool computed = !(pre_ && sigma < 0.0f);
+        double v = 0.0;
+        if (computed && target >= 1) {
+            const Column<double>& c = firstComponent ? pts_.y : pts_.x;
+            double observed = c[target];
+            if (differences && station >= 1) observed -= c[station];
+            v = (observed - l) * 0.1;
+            if ((cp_.Ellipsoidal & 1) != 0) {
+                // Radians to mm by the factors the adjustment's equations
+                // use: the east component at the target's latitude (the
+                // pair's mean latitude for a difference).
+                const double d = observed - l;
+                if (firstComponent) {
+                    double phi = pts_.x[target];
+                    if (differences && station >= 1) phi = (pts_.x[station] + pts_.x[target]) / 2.0;
+                    v = d * pts_.MeanRadius * std::cos(phi) * 0.1;
+                } else {
+                    v = d * pts_.MeanRadius * 0.1;
+                }
+            }
+        }
+        if (pre_) v = sigma;
+        static const Text<2> codes[4][2] = {{" Y", " X"}, {"DY", "DX"}, {" E", " N"}, {"DE", "DN"}};
+        const Text<2>& code = codes[(geographic ? 2 : 0) + (differences ? 1 : 0)][firstComponent ? 0 : 1];
+        const int j = oc_.equationRowOf[t];
+        const bool clipped = clipped_[static_cast<std::size_t>(t)] != 0;
+        const RowFigures f = computed ? reliability(t, j, sigma, v, clipped, code) : RowFigures{};
+        if (sigma > 0.0f && f.state != Reliability::None)
+            addToSums(sums_.slot(differences ? SlotSumKind::CoordinateDifferences : SlotSumKind::Coordinates), f,
+                      sigma, v, clipped);
+        const std::string improvement =
+            pre_ || !computed ? std::string(7, ' ') : format(*formats_.improvementLength, v);
+        std::string apriori;
+        if (sigma < 0.0f) apriori = columns(markers_, 91, 97);
+        else if (sigma < 99999.95f) apriori = format(*formats_.f7_1, sigma);
+        else apriori = columns(markers_, 73, 79);
+        std::string number(5, ' ');
+        if (computed && listA_ && sigma >= 0.0f && j >= 1)
+            number = j < 10000 ? format(*formats_.i4, j) + " " : format(*formats_.i5, j);
+        if ((obs_.fMark[t] & 1) != 0) number = columns(markers_, 111, 115);
+        const std::string pair = improvement + apriori;
+        if (geographic) {
+            // The sign rides on the degrees field: "-0" for an angle
+            // between -1 degree and 0.
+            std::string codeField(12, ' ');
+            put(codeField, 1, code.view());
+            const SexagesimalAngle a = toSexagesimal(l);
+            const fmt::Value values[] = {std::string_view(number), std::string_view(codeField), 0, a.minutes,
+                                         a.seconds, std::string_view(pair), std::string_view(f.text)};
+            lineText_ = padded(fmt::writeRecord(*formats_.geographicRow, values));
+            put(lineText_, 21, signedDegreesField(a, 4));
+            writeLine(lineText_);
+            return;
+        }
+        std::string codeField(14, ' ');
+        put(codeField, 1, code.view());
+        const fmt::Value values[] = {std::string_view(number), std::string_view(codeField), l * 1e-4,
+                                     std::string_view(pair), std::string_view(f.text)};
+        lineText_ = padded(fmt::writeRecord(*formats_.withoutResidual, values));
+        writeLine(lineText_);
+        std::string_view nabla = columns(lineText_, 67, 71);
+        if (f.state == Reliability::Uncontrolled && !robust_) nabla = columns(lineText_, 67, 72);
+        else if (f.robustTag) nabla = columns(lineText_, 67, 70);
+        std::string grossText(columns(lineText_, 77, 84));
+        if (f.state == Reliability::Uncontrolled) grossText = columns(lineText_, 74, 84);
+        else if (grossText == "********") grossText = format(*formats_.f24_1, f.gi);
+        const std::string wiText = f.wiShown ? format(*formats_.f12_4, f.wi) : std::string();
+        XMLOBSP(number, code.view(), "", "", format(*formats_.f13_4, l * 1e-4), "", "", improvement, apriori,
+                columns(f.text, 1, 5), nabla, f.robustTag ? "R" : "", wiText, grossText);
+    }
+
+    // ---- statistics ----
+
+    // A pre-analysis has no improvements: its sums of squares take the
+    // redundancy numbers, the values they are expected to have.
+    void sumsOfPreAnalysis() {
+        for (std::vector<GroupSums>& kind : sums_.byGroup)
+            for (GroupSums& g : kind) g.S = g.R;
+        for (GroupSums& g : sums_.slots) g.S = g.R;
+    }
+
+    void statistics() {
+        const float largest = rank_.largest;
+        const float determinable = rank_.largestDeterminable;
+        const bool indeterminate = largest >= kIndeterminateWi;
+        const int j = determinable > 0.0f ? 1 : 0;
+        if (count_ >= linesPerPage_ - (pre_ ? 4 : 6) - j) {
+            NEWPAGE();
+            count_ = 3;
+        } else {
+            writeLine(" ");
+        }
+        writeText(texts_.line(kStatisticsTitle).view());
+        writeText(texts_.line(kStatisticsRule).view());
+        XMLSTTPO();
+        if (!pre_) {
+            largestWi(largest, determinable, indeterminate);
+            if (determinable > 0.0f) listOfFive();
+        }
+        writeLine(" ");
+        characteristics();
+        XMLSTTC();
+    }
+
+    // The count of |wi| above the limit and the largest of them.
+    void largestWi(float largest, float determinable, bool indeterminate) {
+        const std::string count = format(*formats_.i4, rank_.count);
+        const std::string limit = format(*formats_.f6_1, cp_.WLimitPlan);
+        std::string line = wholeLine(texts_.line(kCountLine).view());
+        put(line, 3, count);
+        put(line, 19, limit);
+        std::string value, at;
+        if (rank_.count > 0) {
+            value = indeterminate ? std::string(columns(markers_, 51, 56)) : format(*formats_.f6_1, largest);
+            at = format(*formats_.i5, rank_.largestNumber);
+            put(line, 50, value);
+            put(line, 80, at);
+        } else {
+            blankColumns(line, 34, static_cast<int>(kLineLength));
+        }
+        writeLine(line);
+        OptionalText detValue, detAt;
+        if (determinable > 0.0f) {
+            const std::string d = format(*formats_.f6_1, determinable);
+            const std::string dAt = format(*formats_.i5, rank_.largestDeterminableNumber);
+            if (indeterminate) {
+                std::string second = wholeLine(texts_.line(kLargestDeterminableLine).view());
+                put(second, 50, d);
+                put(second, 80, dAt);
+                writeLine(second);
+            }
+            detValue = d;
+            detAt = dAt;
+        }
+        XMLBIGWI(count, limit, indeterminate ? std::string("indet") : value, at, detValue, detAt);
+    }
+
+    // The five largest determinable |wi| above the limit.
+    void listOfFive() {
+        XMLLWIO();
+        writeLine(" ");
+        writeText(texts_.line(kLargestWiTitle).view().substr(0, 49));
+        writeText(texts_.line(kLargestWiHeading).view());
+        writeText(texts_.line(kLargestWiRule).view());
+        for (std::size_t r = 0; r < rank_.top.size(); ++r) {
+            const WiRanking::Entry& e = rank_.top[r];
+            if (e.number == 0) continue;
+            const std::string rank = format(*formats_.i1, static_cast<int>(r + 1));
+            const fmt::Value values[] = {e.number, e.code.view(), e.absWi};
+            std::string line(kLineLength, ' ');
+            put(line, 6, rank);
+            put(line, 9, fmt::writeRecord(*formats_.wiEntry, values));
+            writeLine(line);
+            XMLWI(rank, format(*formats_.i5, e.number), e.code.view(), format(*formats_.f8_1, e.absWi));
+        }
+        XMLLWIC();
+    }
+
+    // The limit of detectable errors and the error of the second kind, or
+    // the robust displacement factor and its uncertainty.
+    void characteristics() {
+        const float delta0 = cp_.Delta0Plan;
+        if (robust_) {
+            std::string line = wholeLine(texts_.line(kRobustCharacteristics).view());
+            const std::string factor = format(*formats_.f6_2, delta0);
+            const std::string uncertainty = format(*formats_.f6_2, delta0 - cp_.RobustConstPlan);
+            const std::string percent = format(*formats_.i2, boundedInteger(cp_.SignificancePlan));
+            put(line, 24, factor);
+            put(line, 57, uncertainty);
+            put(line, 107, percent);
+            writeLine(line);
+            XMLROBCH(factor, percent, uncertainty);
+        } else {
+            std::string line = wholeLine(texts_.line(kCharacteristics).view());
+            const std::string limit = format(*formats_.f7_1, delta0);
+            const std::string percent = format(*formats_.f6_1, cp_.SignificancePlan);
+            put(line, 27, limit);
+            put(line, 50, percent);
+            writeLine(line);
+            XMLROBCH(limit, percent);
+        }
     }
 
     // ---- output ----

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <regex>
 #include <string>
 #include <vector>
@@ -60,6 +62,23 @@ std::string lineOf(std::initializer_list<std::pair<int, std::string>> parts, std
     std::string line(length, ' ');
     for (const auto& [col, text] : parts) line.replace(static_cast<std::size_t>(col - 1), text.size(), text);
     return line;
+}
+
+// The lines of the statistics block, column by column.
+std::string countLine(const std::string& count, const std::string& largest, const std::string& at) {
+    if (largest.empty()) return lineOf({{3, count}, {7, " |wi| above "}, {19, "   3.5"}});
+    return lineOf({{3, count}, {7, " |wi| above "}, {19, "   3.5"}, {34, "    largest |wi|"}, {50, largest},
+                   {56, " at observation number"}, {80, at}});
+}
+std::string listTitle() { return lineOf({{3, "THE FIVE LARGEST STANDARDISED IMPROVEMENTS |wi|"}}); }
+std::string listHeading() { return lineOf({{3, "Rank"}, {11, "No."}, {17, "Code"}, {28, "|wi|"}}); }
+std::string listRule() { return lineOf({{3, std::string(29, '-')}}); }
+std::string rankLine(const std::string& rank, const std::string& number, const std::string& code,
+                     const std::string& absWi) {
+    return lineOf({{6, rank}, {9, number}, {18, code}, {24, absWi}});
+}
+std::string characteristicsLine() {
+    return lineOf({{3, "Detectable errors: d0 = "}, {27, "    4.1"}, {34, "  2nd kind (%): "}, {50, "   5.0"}});
 }
 
 // One XML element's attributes by name.
@@ -293,6 +312,47 @@ TEST_P(AgainstReference, FiguresOfEveryLineAgreeWithAnIndependentSolution) {
             EXPECT_EQ(r.top[k].code, above[k].second <= 15 ? "RI" : above[k].second <= 20 ? "DS" : "AP");
         }
     }
+    // The statistics block closes the listing: the count of the reference's
+    // |wi| above the limit, the largest, and the five largest in order.
+    const auto title = std::find(run.lines.begin(), run.lines.end(),
+                                 lineOf({{3, "STATISTICS OF THE STANDARDISED IMPROVEMENTS"}}));
+    ASSERT_NE(title, run.lines.end());
+    const std::vector<std::string> block(title, run.lines.end());
+    ASSERT_GE(block.size(), 3u);
+    const std::string& countLine = block[2];
+    char text[64];
+    std::snprintf(text, sizeof text, "%4d", static_cast<int>(above.size()));
+    EXPECT_EQ(cols(countLine, 1, 49), cols(lineOf({{3, text}, {7, " |wi| above    3.5    "}, {34, "    largest |wi|"}}), 1, 49));
+    EXPECT_NEAR(number(countLine, 50, 55), above[0].first, 0.051);
+    std::snprintf(text, sizeof text, "%5d", above[0].second);
+    EXPECT_EQ(cols(countLine, 56, 133), cols(lineOf({{56, " at observation number"}, {80, text}}), 56, 133));
+    const std::size_t listed = std::min<std::size_t>(5, above.size());
+    ASSERT_EQ(block.size(), 3 + 4 + listed + 2);
+    EXPECT_EQ(block[3], " ");
+    EXPECT_EQ(block[4], lineOf({{3, "THE FIVE LARGEST STANDARDISED IMPROVEMENTS |wi|"}}));
+    for (std::size_t k = 0; k < listed; ++k) {
+        const std::string& l = block[7 + k];
+        const int row = above[k].second;
+        const std::string code = row <= 15 ? "RI" : row <= 20 ? "DS" : "AP";
+        std::snprintf(text, sizeof text, "%5d    %s", row, code.c_str());
+        EXPECT_EQ(cols(l, 1, 23), cols(lineOf({{6, std::to_string(k + 1)}, {9, text}}), 1, 23)) << l;
+        EXPECT_NEAR(number(l, 24, 31), above[k].first, 0.051) << l;
+        EXPECT_EQ(trim(cols(l, 32, 133)), "") << l;
+    }
+    EXPECT_EQ(block[7 + listed], " ");
+    EXPECT_EQ(block[8 + listed], characteristicsLine());
+    const std::vector<std::string> wiElements = run.elements("wi");
+    ASSERT_EQ(wiElements.size(), listed);
+    for (std::size_t k = 0; k < listed; ++k) {
+        EXPECT_EQ(attribute(wiElements[k], "rank"), std::to_string(k + 1));
+        EXPECT_EQ(attribute(wiElements[k], "obsNr"), std::to_string(above[k].second));
+        EXPECT_NEAR(std::stod(attribute(wiElements[k], "absWi")), above[k].first, 0.051);
+    }
+    const std::vector<std::string> biggest = run.elements("biggestWi");
+    ASSERT_EQ(biggest.size(), 1u);
+    EXPECT_EQ(attribute(biggest[0], "count"), std::to_string(above.size()));
+    EXPECT_EQ(attribute(biggest[0], "biggestValueAT"), std::to_string(above[0].second));
+    EXPECT_EQ(attribute(biggest[0], "biggestValueDetAT"), std::to_string(above[0].second));
     test::expectWellFormed(run.xmlPath);
 }
 
@@ -368,6 +428,14 @@ protected:
         net_.obsColumns.rowCofactor[i] = qvv;
         net_.obsColumns.sigmaWork[i] = sigma;
         return i;
+    }
+    // A coordinate row (sign +1 the first component, -1 the second) with
+    // sigma 3 and q_vv 4.5.
+    void coordinate(int target, double value, float sign) {
+        const int i = net_.obs(target, value, 3.0f, 1, sign);
+        net_.obsColumns.equationRowOf[i] = i;
+        net_.obsColumns.rowCofactor[i] = 4.5f;
+        net_.obsColumns.sigmaWork[i] = 3.0f;
     }
     ListingRun list() {
         ListingRun run(net_);
@@ -518,7 +586,10 @@ TEST_F(HandBuilt, AprioriBlockAndStationLines) {
     n.obsColumns.rowCofactor[2] = 2.0f;
     ListingRun run = list();
     const std::vector<std::string>& l = run.lines;
-    ASSERT_EQ(l.size(), 18u);
+    // The statistics follow from line 18 on.
+    ASSERT_EQ(l.size(), 24u);
+    EXPECT_EQ(l[18], " ");
+    EXPECT_EQ(l[21], countLine("   0", "", ""));
     // The title, the column heading, then the a-priori lines.
     EXPECT_EQ(l[3], lineOf({{3, "PLANIMETRIC OBSERVATIONS, IMPROVEMENTS AND RELIABILITY"}}));
     EXPECT_EQ(cols(l[4], 19, 22), "Name");
@@ -575,12 +646,169 @@ TEST_F(HandBuilt, OrientationMeanErrorTexts) {
     EXPECT_EQ(meanErrors, (std::vector<std::string>{"UNUSED", "INDET.", "INDET."}));
 }
 
-// A job without station sets: the frame, the station headings and an empty
-// planimetricAbriss.
+// A coordinate group (YY) and a coordinate-difference group (DY): the head,
+// a target line at each first component, the rows with their corrections
+// in mm (computed minus observed), figures from q_vv 4.5 and sigma 3, and
+// the slot sums.
+TEST_F(HandBuilt, CoordinateAndDifferenceGroups) {
+    PlanNetwork& n = net_;
+    const auto row = [&](int target, double value, float sign) { coordinate(target, value, sign); };
+    const int yy = n.set("YY", 1);
+    n.stations.fbuch[yy] = "FB 9";
+    // N observed 2.5 mm west and 1.0 mm north of where it is: v = +2.5, -1.0.
+    row(n_, 601000.0e4 - 25.0, 1.0f);
+    row(n_, 200000.0e4 + 10.0, -1.0f);
+    row(t_, 600000.0e4, 1.0f);
+    row(t_, 201000.0e4 + 120.0, -1.0f);  // v = -12.0: |wi| 5.7
+    n.set("DY", s_);
+    row(n_, 1000.0e4 + 4.0, 1.0f);  // v = -0.4
+    row(n_, 0.0, -1.0f);
+    ListingRun run = list();
+    const std::vector<std::string>& l = run.lines;
+    const auto head = std::find(l.begin(), l.end(),
+                                lineOf({{7, "  Coordinates observed"}, {57, "FB 9"}}));
+    ASSERT_NE(head, l.end());
+    EXPECT_EQ(*(head - 1), " ");
+    EXPECT_EQ(cols(*(head + 1), 3, 5), "No.");
+    const std::string zi = "  50.    18";
+    const std::vector<std::string> expected = {
+        lineOf({{9, "N             +"}}),
+        lineOf({{3, "   1 "}, {9, " Y"}, {24, "  600999.9975"}, {47, "    2.5    3.0"}, {61, zi + "  1.2"}}),
+        lineOf({{3, "   2 "}, {9, " X"}, {24, "  200000.0010"}, {47, "   -1.0    3.0"}, {61, zi + " -0.5"}}),
+        lineOf({{9, "T"}}),
+        lineOf({{3, "   3 "}, {9, " Y"}, {24, "  600000.0000"}, {47, "    0.0    3.0"}, {61, zi + "  0.0"}}),
+        lineOf({{3, "   4 "}, {9, " X"}, {24, "  201000.0120"}, {47, "  -12.0    3.0"},
+                {61, zi + " -5.7      24"}}),
+        " ",
+        lineOf({{1, "  DIFF."}, {9, "S"}, {25, "coord. diff."}}),
+    };
+    const std::vector<std::string> got(head + 2, head + 2 + static_cast<long>(expected.size()));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(*(head + 11), lineOf({{9, "N             +"}}));
+    EXPECT_EQ(*(head + 12), lineOf({{3, "   5 "}, {9, "DY"}, {24, "    1000.0004"}, {47, "   -0.4    3.0"},
+                                    {61, zi + " -0.2"}}));
+    EXPECT_EQ(*(head + 13), lineOf({{3, "   6 "}, {9, "DX"}, {24, "       0.0000"}, {47, "    0.0    3.0"},
+                                    {61, zi + "  0.0"}}));
+    // The sums of the two slots: zi 0.5 per row, v^2 / 9.
+    const GroupSums& c = run.sums.slot(SlotSumKind::Coordinates);
+    const GroupSums& d = run.sums.slot(SlotSumKind::CoordinateDifferences);
+    EXPECT_NEAR(c.R, 2.0, 1e-5);
+    EXPECT_NEAR(c.S, (2.5 * 2.5 + 1.0 + 144.0) / 9.0, 1e-4);
+    EXPECT_NEAR(d.R, 1.0, 1e-5);
+    EXPECT_NEAR(d.S, 0.16 / 9.0, 1e-5);
+    // The ranking takes the component code.
+    EXPECT_EQ(planListingRanking().top[0].number, 4);
+    EXPECT_EQ(planListingRanking().top[0].code, " X");
+    // XML: the stations, their targets and the obs elements nested.
+    const std::vector<std::string> st = run.elements("station");
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_EQ(attribute(st[0], "obsType"), "coordinate");
+    EXPECT_EQ(attribute(st[0], "name"), "Coordinates observed");
+    EXPECT_EQ(attribute(st[1], "obsType"), "coordinateDiff");
+    EXPECT_EQ(attribute(st[1], "name"), "S");
+    EXPECT_EQ(attribute(st[1], "value"), "coord. diff.");
+    const std::vector<std::string> targets = run.elements("target");
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(attribute(targets[0], "newPoint"), "+");
+    const std::vector<std::string> obs = run.elements("obs");
+    ASSERT_EQ(obs.size(), 6u);
+    EXPECT_EQ(attribute(obs[3], "target"), "X");
+    EXPECT_EQ(attribute(obs[3], "wi"), "-5.6569");
+    EXPECT_EQ(attribute(obs[4], "value"), "1000.0004");
+    test::expectWellFormed(run.xmlPath);
+}
+
+// Geographic coordinates (EE) in a geographic job: the value in degrees,
+// minutes and seconds ("-0" for an angle between -1 degree and 0), the
+// corrections in mm from east and north offsets in metres at the point, and
+// no obs element.
+TEST_F(HandBuilt, GeographicCoordinateRows) {
+    PlanNetwork& n = net_;
+    controlParameters().Ellipsoidal = kFlagOn;
+    const double radius = 63710000000.0;  // 0.1 mm
+    n.points.MeanRadius = radius;
+    const double lat = 47.0 * std::numbers::pi / 180.0;
+    const int p = n.point("P", 0.0, 0.0);
+    n.points.y[p] = -0.5;                                // longitude, rad
+    n.points.x[p] = lat;                                 // latitude, rad
+    const int q = n.point("Q", 0.0, 0.0);
+    n.points.y[q] = -0.5 * std::numbers::pi / 180.0;
+    n.points.x[q] = lat;
+    n.set("EE", 1);
+    // 2 m east of P, 1 m south of it in the observation: v = -2000 mm, +1000 mm.
+    const double east = 20000.0 / (radius * std::cos(lat)), north = 10000.0 / radius;
+    const auto row = [&](int target, double value, float sign) { coordinate(target, value, sign); };
+    row(p, -0.5 + east, 1.0f);
+    row(p, lat - north, -1.0f);
+    row(q, -0.5 * std::numbers::pi / 180.0, 1.0f);
+    ListingRun run = list();
+    const std::vector<std::string>& l = run.lines;
+    const auto head = std::find(l.begin(), l.end(), lineOf({{7, "  Coordinates observed"}}));
+    ASSERT_NE(head, l.end());
+    // -0.5 rad + 2 m: -28 38' 52.40313" less 2 m / (R cos 47) = 0.0946".
+    const double t = std::fabs(-0.5 + east) * 206264.80624709636 + 5e-6;
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%9.5f", std::fmod(t, 60.0));
+    // gi = -v / zi, its whole part.
+    char gi[16];
+    // Computed minus observed from the stored radians (the offsets of 2 m
+    // and 1 m less what the subtraction of two radian values loses).
+    const double v1 = (-0.5 - (-0.5 + east)) * radius * std::cos(lat) * 0.1;
+    const double v2 = (lat - (lat - north)) * radius * 0.1;
+    EXPECT_NEAR(v1, -2000.0, 1e-4);
+    EXPECT_NEAR(v2, 1000.0, 1e-4);
+    std::snprintf(gi, sizeof gi, "%8d", static_cast<int>(-v1 / 0.5));
+    EXPECT_EQ(*(head + 3), lineOf({{3, "   1 "}, {9, " E"}, {21, " -28 38"}, {28, seconds},
+                                   {47, "-2000.0    3.0"}, {61, std::string("  50.    18*****") + gi}}));
+    std::snprintf(seconds, sizeof seconds, "%9.5f", std::fmod((lat - north) * 206264.80624709636 + 5e-6, 60.0));
+    std::snprintf(gi, sizeof gi, "%8d", static_cast<int>(-v2 / 0.5));
+    EXPECT_EQ(*(head + 4), lineOf({{3, "   2 "}, {9, " N"}, {21, "  46 59"}, {28, seconds},
+                                   {47, " 1000.0    3.0"}, {61, std::string("  50.    18471.4") + gi}}));
+    std::snprintf(seconds, sizeof seconds, "%9.5f",
+                  std::fmod(0.5 * std::numbers::pi / 180.0 * 206264.80624709636 + 5e-6, 60.0));
+    EXPECT_EQ(*(head + 6), lineOf({{3, "   3 "}, {9, " E"}, {21, "  -0 30"}, {28, seconds},
+                                   {47, "    0.0    3.0"}, {61, "  50.    18  0.0"}}));
+    EXPECT_TRUE(run.elements("obs").empty());
+    EXPECT_EQ(run.elements("target").size(), 2u);
+    test::expectWellFormed(run.xmlPath);
+}
+
+// Targets inside a coordinate group: a first component on a full page opens
+// a new page with the group's head continued.
+TEST_F(HandBuilt, CoordinateTargetOpensANewPage) {
+    PlanNetwork& n = net_;
+    n.set("YY", 1);
+    for (int k = 0; k < 30; ++k) {
+        n.obs(n_, 601000.0e4, 3.0f, 1, 1.0f);
+        n.obs(n_, 200000.0e4, 3.0f, 1, -1.0f);
+    }
+    ListingRun run = list();
+    const std::string continued = lineOf({{7, "  Coordinates observed"}, {39, "(CONTINUED)"}});
+    const auto at = std::find(run.lines.begin(), run.lines.end(), continued);
+    ASSERT_NE(at, run.lines.end());
+    // The first page counts 7 + 2 lines, the group's head 3 and each target
+    // 3: after 16 targets 60 lines exceed 62 - 3, and the 17th opens the next
+    // page, after the headings, a blank line, the continued head and line 44.
+    const std::string targetLine = lineOf({{9, "N             +"}});
+    EXPECT_EQ(std::count(run.lines.begin(), at, targetLine), 16);
+    EXPECT_EQ(*(at - 1), " ");
+    EXPECT_EQ(cols(*(at + 1), 3, 5), "No.");
+    EXPECT_EQ(*(at + 2), targetLine);
+    EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), targetLine), 30);
+    EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), continued), 1);
+    test::expectWellFormed(run.xmlPath);
+}
+
+// A job without station sets: the frame, the station headings, the
+// statistics with a count of 0 and a planimetricAbriss without stations.
 TEST_F(HandBuilt, JobWithoutSets) {
     ListingRun run = list();
-    ASSERT_EQ(run.lines.size(), 7u);
+    ASSERT_EQ(run.lines.size(), 13u);
     EXPECT_EQ(cols(run.lines[5], 9, 15), "Station");
+    const std::vector<std::string> statistics(run.lines.begin() + 7, run.lines.end());
+    EXPECT_EQ(statistics, (std::vector<std::string>{" ", lineOf({{3, "STATISTICS OF THE STANDARDISED IMPROVEMENTS"}}),
+                                                    lineOf({{3, std::string(43, '-')}}), countLine("   0", "", ""), " ",
+                                                    characteristicsLine()}));
     EXPECT_EQ(run.elements("station").size(), 0u);
     EXPECT_NE(run.xml.find("<planimetricAbriss"), std::string::npos);
     EXPECT_TRUE(run.xml.find("</planimetricAbriss>") != std::string::npos ||
@@ -812,6 +1040,127 @@ TEST_F(PlanListingTest, RobustListingMarksClippedRowsAndSumsTheirExpectation) {
 }
 
 // ---------------------------------------------------------------------------
+// The statistics block of hand-built jobs: azimuth rows to T whose value
+// (1e-5 gon) is the improvement times -10, q_vv 4.5 (|wi| = |v| / 2.1213).
+
+struct StatisticsCase {
+    const char* name;
+    std::vector<double> values;
+    std::vector<float> cofactors;
+    int preAnalysis;
+    bool robust;
+    // The lines from the one after the rule to the end.
+    std::vector<std::string> lines;
+    // biggestWi: count, biggestValue, biggestValueAT, biggestValueDet, biggestValueDetAT.
+    std::vector<std::string> biggest;
+    std::vector<std::string> wiTexts;  // rank obsNr type absWi of each wi element
+    std::string characteristics;       // the element's name and attributes in order
+};
+
+class Statistics : public HandBuilt, public ::testing::WithParamInterface<StatisticsCase> {};
+
+TEST_P(Statistics, LinesAndElements) {
+    const StatisticsCase& c = GetParam();
+    net_.set("AP", s_);
+    for (std::size_t k = 0; k < c.values.size(); ++k) {
+        const int i = azimuth(t_, c.values[k], 3.0f, 1, c.cofactors[k]);
+        net_.obsColumns.qvvCopy[i] = c.cofactors[k];
+    }
+    controlParameters().PreAnalysisSwitch = c.preAnalysis;
+    if (c.robust) controlParameters().RobustPlanOn = kFlagOn;
+    ListingRun run = list();
+    const auto title = std::find(run.lines.begin(), run.lines.end(),
+                                 lineOf({{3, "STATISTICS OF THE STANDARDISED IMPROVEMENTS"}}));
+    ASSERT_NE(title, run.lines.end());
+    EXPECT_EQ(*(title - 1), " ");
+    EXPECT_EQ(*(title + 1), lineOf({{3, std::string(43, '-')}}));
+    const std::vector<std::string> rest(title + 2, run.lines.end());
+    std::vector<std::string> expected;
+    for (const std::string& l : c.lines) expected.push_back(l == " " ? l : lineOf({{1, l}}));
+    EXPECT_EQ(rest, expected);
+    const std::vector<std::string> biggest = run.elements("biggestWi");
+    if (c.biggest.empty()) {
+        EXPECT_TRUE(biggest.empty());
+    } else {
+        ASSERT_EQ(biggest.size(), 1u);
+        const char* names[] = {"count", "biggerThan", "biggestValue", "biggestValueAT", "biggestValueDet",
+                               "biggestValueDetAT"};
+        for (std::size_t a = 0; a < 6; ++a)
+            EXPECT_EQ(attribute(biggest[0], names[a]), c.biggest[a]) << names[a];
+    }
+    std::vector<std::string> wis;
+    for (const std::string& e : run.elements("wi"))
+        wis.push_back(attribute(e, "rank") + " " + attribute(e, "obsNr") + " " + attribute(e, "type") + " " +
+                      attribute(e, "absWi"));
+    EXPECT_EQ(wis, c.wiTexts);
+    EXPECT_EQ(run.xml.find("<listWi") != std::string::npos, !c.wiTexts.empty());
+    EXPECT_NE(run.xml.find(c.characteristics), std::string::npos) << run.xml;
+    EXPECT_NE(run.xml.find("<statistics type=\"planimetric\">"), std::string::npos);
+    test::expectWellFormed(run.xmlPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Statistics,
+    ::testing::Values(
+        StatisticsCase{"CountZero", {20.0}, {4.5f}, 0, false,
+                       {countLine("   0", "", ""), " ", characteristicsLine()},
+                       {"0", "3.5", "", "", "<none>", "<none>"}, {},
+                       "<characteristics limitDetectableErrors=\"4.1\" error2ndKind=\"5.0\"/>"},
+        // |wi| 9.4 and 4.7 above the limit, 0.9 below.
+        StatisticsCase{"TwoAbove", {20.0, 100.0, 200.0}, {4.5f, 4.5f, 4.5f}, 0, false,
+                       {countLine("   2", "   9.4", "    3"), " ", listTitle(), listHeading(), listRule(),
+                        rankLine("1", "    3", "AP", "     9.4"), rankLine("2", "    2", "AP", "     4.7"), " ",
+                        characteristicsLine()},
+                       {"2", "3.5", "9.4", "3", "9.4", "3"}, {"1 3 AP 9.4", "2 2 AP 4.7"},
+                       "<characteristics limitDetectableErrors=\"4.1\" error2ndKind=\"5.0\"/>"},
+        // Row 1 uncontrolled (zi 4.9e-5): the largest is not determinable,
+        // the second line names the largest determinable one.
+        StatisticsCase{"Indeterminate", {20.0, 100.0}, {9.0f * 4.9e-5f, 4.5f}, 0, false,
+                       {countLine("   2", "INDET.", "    1"),
+                        lineOf({{25, "largest determinable |wi|"}, {50, "   4.7"}, {56, " at observation number"},
+                                {80, "    2"}}),
+                        " ", listTitle(), listHeading(), listRule(), rankLine("1", "    2", "AP", "     4.7"), " ",
+                        characteristicsLine()},
+                       {"2", "3.5", "indet", "1", "4.7", "2"}, {"1 2 AP 4.7"},
+                       "<characteristics limitDetectableErrors=\"4.1\" error2ndKind=\"5.0\"/>"},
+        // A pre-analysis: the heading and the characteristics only.
+        StatisticsCase{"PreAnalysis", {20.0, 200.0}, {4.5f, 4.5f}, 1, false, {" ", characteristicsLine()}, {}, {},
+                       "<characteristics limitDetectableErrors=\"4.1\" error2ndKind=\"5.0\"/>"},
+        // Robust: the displacement factor, its uncertainty 4.14 - 2.5 and
+        // the percentage as an integer.
+        StatisticsCase{"Robust", {20.0}, {4.5f}, 0, true,
+                       {countLine("   0", "", ""), " ",
+                        lineOf({{3, "Displacement factor: "}, {24, "  4.14"}, {30, "  factor uncertainty:"},
+                                {57, "  1.64"}, {64, "   error of the second kind in percent:"}, {107, " 5"}})},
+                       {"0", "3.5", "", "", "<none>", "<none>"}, {},
+                       "<characteristicsRobust displacementFactor=\"4.14\" factorUncertainty=\"1.64\" "
+                       "error2ndKind=\"5\"/>"}),
+    [](const ::testing::TestParamInfo<StatisticsCase>& info) { return info.param.name; });
+
+// The block takes a new page when fewer lines are left than it needs: 15
+// lines are used before it, 7 more it needs with a list of five.
+TEST_F(HandBuilt, StatisticsOpenANewPageWhenTheyDoNotFit) {
+    net_.set("AP", s_);
+    for (double value : {200.0, 20.0, 20.0}) azimuth(t_, value, 3.0f, 1, 4.5f);
+    for (int page : {22, 23}) {
+        runState().linesPerPage = page;
+        ListingRun run = list();
+        const auto title = std::find(run.lines.begin(), run.lines.end(),
+                                     lineOf({{3, "STATISTICS OF THE STANDARDISED IMPROVEMENTS"}}));
+        ASSERT_NE(title, run.lines.end());
+        // The observation lines and the statistics lines.
+        ASSERT_EQ(run.observationLines().size(), 3u);
+        if (page == 22) {
+            EXPECT_EQ(cols(*(title - 1), 3, 5), "---") << "a new page: its header's rule before the title";
+        } else {
+            EXPECT_EQ(*(title - 1), " ");
+            EXPECT_EQ(run.observationLines().back(), *(title - 2));
+        }
+    }
+    runState().linesPerPage = 62;
+}
+
+// ---------------------------------------------------------------------------
 // The ranking of the largest standardised residuals.
 
 struct RankCase {
@@ -860,6 +1209,13 @@ TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
                                                        {50, 56}, {51, 57}, {51, 56}, {61, 68}, {73, 77}, {73, 78},
                                                        {73, 79}, {80, 80}, {81, 87}, {82, 87}, {91, 97}, {92, 97},
                                                        {111, 115}, {119, 132}};
+    for (const auto& [line, a, b] : std::vector<std::array<int, 3>>{{46, 1, 133}, {47, 1, 133}, {51, 1, 33},
+                                                                     {51, 34, 133}, {50, 1, 133}, {52, 1, 133},
+                                                                     {163, 1, 133}, {185, 1, 49}, {186, 1, 133},
+                                                                     {187, 1, 133}, {130, 1, 29},
+                                                                     {131, 1, 7}, {131, 24, 38},
+                                                                     {133, 1, 29}, {134, 1, 7}, {134, 24, 38}})
+        EXPECT_NE(text(line, a, b), "") << line << ": " << a << "-" << b;
     for (const auto& [a, b] : slices45) EXPECT_NE(text(45, a, b), "") << a << "-" << b;
     EXPECT_NE(text(45, 80, 80), "*");
     for (const auto& [a, b] : std::vector<std::array<int, 2>>{{3, 7}, {1, 13}, {100, 108}, {118, 126}, {110, 117},
@@ -871,7 +1227,10 @@ TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
         {37, 19, 26}, {37, 30, 38}, {37, 42, 48}, {37, 52, 59}, {37, 66, 73}, {37, 81, 88}, {38, 30, 38},
         {38, 42, 48}, {38, 81, 88},  {39, 30, 38}, {39, 42, 48}, {39, 81, 88}, {42, 9, 23},  {42, 39, 46},
         {42, 72, 79}, {42, 82, 99},  {42, 101, 118}, {43, 9, 23}, {43, 72, 79}, {43, 82, 99}, {43, 101, 118},
-        {132, 15, 23}, {132, 55, 95}};
+        {132, 15, 23}, {132, 55, 95}, {51, 3, 6}, {51, 19, 24}, {51, 50, 55}, {51, 80, 84}, {50, 3, 6},
+        {50, 19, 24}, {50, 50, 55}, {50, 80, 84}, {52, 27, 33}, {52, 50, 55}, {163, 24, 29}, {163, 57, 63},
+        {163, 107, 108}, {185, 50, 133}, {130, 30, 133},
+        {131, 9, 23}, {131, 39, 133}, {133, 30, 133}, {134, 9, 23}, {134, 39, 133}};
     for (const auto& [line, a, b] : filled) EXPECT_EQ(text(line, a, b), "") << line << ": " << a << "-" << b;
     listingTexts().reset();
 }

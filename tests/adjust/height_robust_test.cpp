@@ -171,3 +171,46 @@ TEST_F(RobustTest, ARowWithARedundancyBelowAThousandthIsNeverACandidate) {
 
 }  // namespace
 }  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+// A point between two fixed points, levelled from both with the same gross
+// error (3 m each way) and held by a weak height of sigma 1 m: the two
+// differences have equal standardised residuals, so they are clipped
+// together, and their residuals are correlated by 0.9999. Clipping one
+// undoes nearly all of the other; the cycles creep towards the threshold by
+// about 0.3 mm a cycle, more than 5 % of it, so after 100 cycles message
+// 1210 stops the treatment and releases the slot the cycle visits first.
+TEST_F(RobustTest, OneHundredCyclesWithoutConvergenceRaise1210) {
+    const int f1 = point("F1", 0.0, 0.0, 400.0);
+    const int p = point("P", 500.0, 0.0, 405.0);
+    const int f2 = point("F2", 1000.0, 0.0, 410.0);
+    listB({p});
+    set("DH", f1);
+    const int first = row(p, 50000.0 + 30000.0, 10.0f);
+    set("DH", p);
+    const int second = row(f2, 50000.0 + 30000.0, 10.0f);
+    set("HH", p);
+    row(p, 4050000.0, 1000.0f);
+    cp().IterLimitHeight = 1;
+    run();
+    finishFiles();
+    // The residual correlation of the two differences.
+    const double q = 1.0 / (2.0 / 100.0 + 1.0 / 1e6);
+    const double rho = q / (100.0 - q);
+    EXPECT_NEAR(rho, 0.9999, 1e-6);
+    const std::string m1210 = fmt::writeRecord("(1X,'&****',I5,2X,'***** ',I4)", {1210, 100});
+    EXPECT_NE(listing_.find(m1210), std::string::npos) << listing_;
+    EXPECT_EQ(res().adjStatus, -1);
+    // The slot visited first (the second difference) was released: its
+    // equation takes the plain observation again; the other one stays.
+    ASSERT_EQ(oc().candCount, 1);
+    EXPECT_EQ(oc().candObsRow[1], first);
+    EXPECT_EQ(oc().robustTerm[at(second)], 0.0f);
+    EXPECT_EQ(oc().equationTerm[at(second)], oc().reducedObs[at(second)]);
+    EXPECT_NE(oc().robustTerm[at(first)], 0.0f);
+}
+
+}  // namespace
+}  // namespace zelo::heighttest

@@ -408,7 +408,7 @@ TEST_F(PreparationTest, TheUtmProjectionTermIsTheTransverseMercatorScale) {
                                                   static_cast<float>(d * d));
             return dh - cpar.RefractionCoeff * q * dh * dh;
         };
-        EXPECT_NEAR(alti().dRed[rows[m]], std::trunc(reduced(u)), 2.0);
+        EXPECT_NEAR(alti().dRed[rows[m]], std::trunc(reduced(u)), 1.0);
         // Without the term the difference would be off by centimetres.
         EXPECT_GT(std::fabs(reduced(u) - reduced(0.0)), 100.0);
     }

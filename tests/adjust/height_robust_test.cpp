@@ -214,3 +214,60 @@ TEST_F(RobustTest, OneHundredCyclesWithoutConvergenceRaise1210) {
 
 }  // namespace
 }  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+struct RepeatCase {
+    int maxPasses;
+    int passes;    // passes made
+    int messages;  // lines of message 1212 in the listing
+};
+
+class RepeatTest : public RobustTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+// Three new points levelled by five lines, three of them with gross errors
+// of 9 to 17 cm. The error-free line F1 - B (row 5) is the first candidate;
+// clipping the tied pair found next reverses its residual, so it is
+// released, found again, released again, and then found with the same
+// standardised residual: the treatment stops there, every pass, with
+// adjStatus -1. Only in the last permitted pass does message 1212 name the
+// row; with four passes permitted the stop limit ends the loop after two,
+// and no message is raised.
+TEST_P(RepeatTest, TheTopCandidateRepeatingWithTheSameWStopsTheTreatment) {
+    const RepeatCase& rc = GetParam();
+    cp().IterLimitHeight = rc.maxPasses;
+    const int f1 = point("F1", 0.0, 0.0, 300.0);
+    const int f2 = point("F2", 4000.0, 0.0, 340.0);
+    const int a = point("A", 0.0, 700.0, 310.0);
+    const int b = point("B", 500.0, 700.0, 314.0);
+    const int c = point("C", 1000.0, 700.0, 318.0);
+    listB({a, b, c});
+    const int lines[5][2] = {{f1, a}, {f2, c}, {a, b}, {b, c}, {f1, b}};
+    const double gross[5] = {-159.0, -88.0, -166.0, 30.0, 0.0};  // mm
+    const float sigmas[5] = {5.1f, 1.8f, 7.2f, 2.6f, 3.4f};
+    std::vector<int> rows;
+    for (int m = 0; m < 5; ++m) {
+        set("DH", lines[m][0]);
+        rows.push_back(row(lines[m][1], H(lines[m][1]) - H(lines[m][0]) + gross[m] * 10.0, sigmas[m]));
+    }
+    run();
+    finishFiles();
+    EXPECT_EQ(res().passesAlti, rc.passes);
+    EXPECT_EQ(res().adjStatus, -1);
+    const std::string m1212 = fmt::writeRecord("(1X,'&****',I5,2X,'***** ',I4)", {1212, rows[4]});
+    int count = 0;
+    for (std::size_t p = listing_.find(m1212); p != std::string::npos; p = listing_.find(m1212, p + 1)) ++count;
+    EXPECT_EQ(count, rc.messages) << listing_;
+    // No other row is named.
+    int any = 0;
+    for (std::size_t p = listing_.find("1212  *****"); p != std::string::npos; p = listing_.find("1212  *****", p + 1))
+        ++any;
+    EXPECT_EQ(any, count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, RepeatTest,
+                         ::testing::Values(RepeatCase{1, 1, 1}, RepeatCase{2, 2, 1}, RepeatCase{4, 2, 0}));
+
+}  // namespace
+}  // namespace zelo::heighttest

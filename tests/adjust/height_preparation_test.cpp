@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <GeographicLib/TransverseMercator.hpp>
 #include <gtest/gtest.h>
 
 #include "height_fixture.h"
@@ -346,6 +347,71 @@ TEST_F(PreparationTest, HeightsWithoutSigmaAndAPendingMessage) {
     EXPECT_NE(listing_.find("  ALTIMETRIC LISTING" + blanks + "\r\n  ==================" + blanks + "\r\n &**** 1213"),
               std::string::npos)
         << listing_;
+}
+
+}  // namespace
+}  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+// In UTM the projection term is the scale of the line less 1: here the
+// mean of GeographicLib's transverse Mercator point scale along the line
+// (Simpson's rule over its ends and middle, on the ellipsoid). Near the
+// central meridian it lengthens the reduced distance by about 4e-4; a steep
+// sight of some 450 m makes that 18 cm.
+TEST_F(PreparationTest, TheUtmProjectionTermIsTheTransverseMercatorScale) {
+    cp().CoordSystem = "UTM32";
+    struct Case {
+        double x1, y1, x2, y2;  // northing, easting of station and target, m
+        double beta;             // elevation angle, rad
+    };
+    const Case cases[] = {
+        {5200000.0, 500000.0, 5202000.0, 502200.0, 0.15},
+        {5200000.0, 650000.0, 5197500.0, 651000.0, 0.12},
+        {5350000.0, 380000.0, 5351000.0, 377500.0, -0.1},
+        {5100000.0, 300000.0, 5103000.0, 300000.0, 0.2},
+        {5100000.0, 720000.0, 5100000.0, 717000.0, 0.05},
+    };
+    std::vector<int> rows;
+    for (const Case& c : cases) {
+        const std::string n = std::to_string(rows.size());
+        const int s = point("S" + n, c.y1, c.x1, 800.0);
+        const int t = point("T" + n, c.y2, c.x2, 1200.0);
+        set("HW", s);
+        rows.push_back(row(t, c.beta * kRho, 2.0f));
+    }
+    listB({2});
+    prepare();
+
+    const GeographicLib::TransverseMercator tm(6378137.0, 1.0 / 298.257222101, 0.9996);
+    const double centralMeridian = 9.0;
+    auto pointScale = [&](double x, double y) {
+        double lat = 0, lon = 0, gamma = 0, k = 0;
+        tm.Reverse(centralMeridian, y - 500000.0, x, lat, lon, gamma, k);
+        return k;
+    };
+    const ControlParameters& cpar = cp();
+    const double q = 1.0 / (2.0 * kSwissRadius);
+    for (std::size_t m = 0; m < rows.size(); ++m) {
+        SCOPED_TRACE(m);
+        const Case& c = cases[m];
+        const double k = (pointScale(c.x1, c.y1) + 4.0 * pointScale((c.x1 + c.x2) / 2.0, (c.y1 + c.y2) / 2.0) +
+                          pointScale(c.x2, c.y2)) /
+                         6.0;
+        const double u = k - 1.0;
+        const double d = std::hypot(c.x2 - c.x1, c.y2 - c.y1) * 1e4;
+        EXPECT_NEAR(alti().coordDistance[rows[m]], d, 1e-3);
+        auto reduced = [&](double scaleTerm) {
+            double dh = (1.0 + 1.568e-11 * 1200.0e4 - scaleTerm) * d * std::tan(c.beta) +
+                        1e4 * static_cast<double>(static_cast<float>((1.0 - cpar.RefractionCoeff) * 1e-4 * q) *
+                                                  static_cast<float>(d * d));
+            return dh - cpar.RefractionCoeff * q * dh * dh;
+        };
+        EXPECT_NEAR(alti().dRed[rows[m]], std::trunc(reduced(u)), 1.0);
+        // Without the term the difference would be off by centimetres.
+        EXPECT_GT(std::fabs(reduced(u) - reduced(0.0)), 100.0);
+    }
 }
 
 }  // namespace

@@ -171,3 +171,103 @@ TEST_F(RobustTest, ARowWithARedundancyBelowAThousandthIsNeverACandidate) {
 
 }  // namespace
 }  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+// A point between two fixed points, levelled from both with the same gross
+// error (3 m each way) and held by a weak height of sigma 1 m: the two
+// differences have equal standardised residuals, so they are clipped
+// together, and their residuals are correlated by 0.9999. Clipping one
+// undoes nearly all of the other; the cycles creep towards the threshold by
+// about 0.3 mm a cycle, more than 5 % of it, so after 100 cycles message
+// 1210 stops the treatment and releases the slot the cycle visits first.
+TEST_F(RobustTest, OneHundredCyclesWithoutConvergenceRaise1210) {
+    const int f1 = point("F1", 0.0, 0.0, 400.0);
+    const int p = point("P", 500.0, 0.0, 405.0);
+    const int f2 = point("F2", 1000.0, 0.0, 410.0);
+    listB({p});
+    set("DH", f1);
+    const int first = row(p, 50000.0 + 30000.0, 10.0f);
+    set("DH", p);
+    const int second = row(f2, 50000.0 + 30000.0, 10.0f);
+    set("HH", p);
+    row(p, 4050000.0, 1000.0f);
+    cp().IterLimitHeight = 1;
+    run();
+    finishFiles();
+    // The residual correlation of the two differences.
+    const double q = 1.0 / (2.0 / 100.0 + 1.0 / 1e6);
+    const double rho = q / (100.0 - q);
+    EXPECT_NEAR(rho, 0.9999, 1e-6);
+    const std::string m1210 = fmt::writeRecord("(1X,'&****',I5,2X,'***** ',I4)", {1210, 100});
+    EXPECT_NE(listing_.find(m1210), std::string::npos) << listing_;
+    EXPECT_EQ(res().adjStatus, -1);
+    // The slot visited first (the second difference) was released: its
+    // equation takes the plain observation again; the other one stays.
+    ASSERT_EQ(oc().candCount, 1);
+    EXPECT_EQ(oc().candObsRow[1], first);
+    EXPECT_EQ(oc().robustTerm[at(second)], 0.0f);
+    EXPECT_EQ(oc().equationTerm[at(second)], oc().reducedObs[at(second)]);
+    EXPECT_NE(oc().robustTerm[at(first)], 0.0f);
+}
+
+}  // namespace
+}  // namespace zelo::heighttest
+
+namespace zelo::heighttest {
+namespace {
+
+struct RepeatCase {
+    int maxPasses;
+    int passes;    // passes made
+    int messages;  // lines of message 1212 in the listing
+};
+
+class RepeatTest : public RobustTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+// Three new points levelled by five lines, three of them with gross errors
+// of 9 to 17 cm. The error-free line F1 - B (row 5) is the first candidate;
+// clipping the tied pair found next reverses its residual, so it is
+// released, found again, released again, and then found with the same
+// standardised residual: the treatment stops there, every pass, with
+// adjStatus -1. Only in the last permitted pass does message 1212 name the
+// row; with four passes permitted the stop limit ends the loop after two,
+// and no message is raised.
+TEST_P(RepeatTest, TheTopCandidateRepeatingWithTheSameWStopsTheTreatment) {
+    const RepeatCase& rc = GetParam();
+    cp().IterLimitHeight = rc.maxPasses;
+    const int f1 = point("F1", 0.0, 0.0, 300.0);
+    const int f2 = point("F2", 4000.0, 0.0, 340.0);
+    const int a = point("A", 0.0, 700.0, 310.0);
+    const int b = point("B", 500.0, 700.0, 314.0);
+    const int c = point("C", 1000.0, 700.0, 318.0);
+    listB({a, b, c});
+    const int lines[5][2] = {{f1, a}, {f2, c}, {a, b}, {b, c}, {f1, b}};
+    const double gross[5] = {-159.0, -88.0, -166.0, 30.0, 0.0};  // mm
+    const float sigmas[5] = {5.1f, 1.8f, 7.2f, 2.6f, 3.4f};
+    std::vector<int> rows;
+    for (int m = 0; m < 5; ++m) {
+        set("DH", lines[m][0]);
+        rows.push_back(row(lines[m][1], H(lines[m][1]) - H(lines[m][0]) + gross[m] * 10.0, sigmas[m]));
+    }
+    run();
+    finishFiles();
+    EXPECT_EQ(res().passesAlti, rc.passes);
+    EXPECT_EQ(res().adjStatus, -1);
+    const std::string m1212 = fmt::writeRecord("(1X,'&****',I5,2X,'***** ',I4)", {1212, rows[4]});
+    int count = 0;
+    for (std::size_t p = listing_.find(m1212); p != std::string::npos; p = listing_.find(m1212, p + 1)) ++count;
+    EXPECT_EQ(count, rc.messages) << listing_;
+    // No other row is named.
+    int any = 0;
+    for (std::size_t p = listing_.find("1212  *****"); p != std::string::npos; p = listing_.find("1212  *****", p + 1))
+        ++any;
+    EXPECT_EQ(any, count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, RepeatTest,
+                         ::testing::Values(RepeatCase{1, 1, 1}, RepeatCase{2, 2, 1}, RepeatCase{4, 2, 0}));
+
+}  // namespace
+}  // namespace zelo::heighttest

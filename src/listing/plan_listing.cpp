@@ -953,10 +953,12 @@ private:
             blankColumns(line, 34, static_cast<int>(kLineLength));
         }
         writeLine(line);
+        // The texts the XML element's optional values point into live to its call.
         OptionalText detValue, detAt;
+        std::string d, dAt;
         if (determinable > 0.0f) {
-            const std::string d = format(*formats_.f6_1, determinable);
-            const std::string dAt = format(*formats_.i5, rank_.largestDeterminableNumber);
+            d = format(*formats_.f6_1, determinable);
+            dAt = format(*formats_.i5, rank_.largestDeterminableNumber);
             if (indeterminate) {
                 std::string second = wholeLine(texts_.line(kLargestDeterminableLine).view());
                 put(second, 50, d);

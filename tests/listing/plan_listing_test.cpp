@@ -1728,6 +1728,37 @@ TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
         {163, 107, 108}, {185, 50, 133}, {130, 30, 133},
         {131, 9, 23}, {131, 39, 133}, {133, 30, 133}, {134, 9, 23}, {134, 39, 133}};
     for (const auto& [line, a, b] : filled) EXPECT_EQ(text(line, a, b), "") << line << ": " << a << "-" << b;
+    // GPS sessions: the head and the not-estimated texts (53-87 as the
+    // altimetric listing reads them), the parameter, deformation and centre
+    // lines and their variants for systems with E and N.
+    for (const auto& [line, a, b] : std::vector<std::array<int, 3>>{
+             {136, 1, 42}, {136, 54, 82}, {136, 53, 83}, {136, 53, 87}, {137, 1, 133}, {138, 1, 133},
+             {166, 1, 133}, {167, 1, 133}, {168, 1, 133}, {198, 1, 29}, {199, 1, 38}, {200, 1, 133},
+             {201, 1, 133}, {202, 1, 133}, {203, 1, 133}, {210, 1, 133}, {211, 1, 133}, {212, 1, 133},
+             {213, 1, 35}, {213, 70, 81}, {213, 90, 95}, {214, 1, 73}, {215, 1, 73}, {216, 1, 73},
+             {217, 1, 73}})
+        EXPECT_NE(text(line, a, b), "") << line << ": " << a << "-" << b;
+    std::vector<std::array<int, 3>> sessionFilled = {{136, 9, 22}, {136, 39, 50}, {136, 53, 53}, {136, 83, 87},
+                                                     {213, 36, 69}, {213, 82, 89}, {213, 96, 133}};
+    for (int line : {137, 138, 200, 201})
+        for (const auto& [a, b] : std::vector<std::array<int, 2>>{{34, 42}, {48, 53}, {59, 61}, {94, 99}, {106, 108}})
+            sessionFilled.push_back({line, a, b});
+    for (int line : {137, 200}) sessionFilled.push_back({line, 77, 88});
+    for (int line : {138, 201}) sessionFilled.push_back({line, 80, 88});
+    for (int line : {210, 211, 212})
+        for (const auto& [a, b] : std::vector<std::array<int, 2>>{{43, 52}, {58, 63}, {87, 97}, {103, 108}})
+            sessionFilled.push_back({line, a, b});
+    sessionFilled.push_back({211, 23, 25});
+    for (int line : {214, 215, 216, 217}) sessionFilled.push_back({line, 74, 133});
+    for (int line : {167, 168, 202, 203})
+        for (const auto& [a, b] : std::vector<std::array<int, 2>>{{33, 44}, {79, 90}}) sessionFilled.push_back({line, a, b});
+    for (const auto& [line, a, b] : sessionFilled) EXPECT_EQ(text(line, a, b), "") << line << ": " << a << "-" << b;
+    // The systems with E and N name the session lines' axes so.
+    exchangeHeadings(listingTexts());
+    EXPECT_EQ(text(137, 1, 14), "Shift E [mm]");
+    EXPECT_EQ(text(138, 1, 14), "Shift N [mm]");
+    EXPECT_EQ(text(167, 1, 32), "local E");
+    EXPECT_EQ(text(168, 60, 78), "network N");
     listingTexts().reset();
 }
 

@@ -1575,6 +1575,56 @@ TEST_F(Sessions, AffineDirectionInEveryQuadrant) {
     }
 }
 
+// An affine group without a variance factor: every mean error of its lines
+// and of affineParam is the not-computed text of line 45, transParam's are
+// "indet" where a number is given.
+TEST_F(Sessions, AffineWithoutVarianceFactor) {
+    net_.results.m0PlanValid = false;
+    const int k = session("AFF-0", "AFFIN", true);
+    for (int kind = 1; kind <= AffineParameterKinds; ++kind)
+        affineParameter(k, kind, kind == AffineScaleX || kind == AffineScaleY ? 1.0 : 0.0, 2.0f);
+    ListingRun run = list();
+    const auto at = std::find(run.lines.begin(), run.lines.end(),
+                              lineOf({{3, "SESS."}, {9, "AFF-0"}, {25, "GPS session"}, {39, "AFFINE GROUP"}}));
+    ASSERT_NE(at, run.lines.end());
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_EQ(cols(*(at + 2 + m), 58, 63), "INDET.") << m;
+        EXPECT_EQ(cols(*(at + 2 + m), 103, 108), "INDET.") << m;
+    }
+    for (const char* name : {"dy", "dx", "roty", "rotx", "scaley", "scalex"})
+        EXPECT_EQ(attribute(run.elements(name).at(0), "err"), "INDET.") << name;
+    test::expectWellFormed(run.xmlPath);
+}
+
+// A session in a geographic job: the network offsets in mm from the
+// group's centroid, east by R cos of the centroid's latitude.
+TEST_F(Sessions, GeographicJobTakesOffsetsInMillimetres) {
+    PlanNetwork& n = net_;
+    controlParameters().Ellipsoidal = kFlagOn;
+    const double radius = 63710000000.0;  // 0.1 mm
+    n.points.MeanRadius = radius;
+    const double lat = 46.5 * std::numbers::pi / 180.0, lon = 7.5 * std::numbers::pi / 180.0;
+    const int p = n.point("P", 0.0, 0.0);
+    const int q = n.point("Q", 0.0, 0.0);
+    n.points.y[p] = lon;
+    n.points.x[p] = lat;
+    // Q: 300 m east and 400 m north of P.
+    n.points.y[q] = lon + 3000000.0 / (radius * std::cos(lat));
+    n.points.x[q] = lat + 4000000.0 / radius;
+    const int k = session("GEO", "++000000", false);
+    helmert(k, GpsShiftY, 1, 0.0, 1.0f);
+    helmert(k, GpsShiftX, 1, 0.0, 1.0f);
+    centroids(k, 0.0, 0.0, lon, lat);
+    // Q observed 2.5 mm east and 1.5 mm south of the offsets in metres.
+    coordinate(q, 3000000.0 + 25.0, 1.0f);
+    coordinate(q, 4000000.0 - 15.0, -1.0f);
+    ListingRun run = list();
+    std::vector<std::string> v;
+    for (const std::string& line : run.lines)
+        if (cols(line, 9, 10) == "LY" || cols(line, 9, 10) == "LX") v.push_back(cols(line, 47, 53));
+    EXPECT_EQ(v, (std::vector<std::string>{"   -2.5", "    1.5"}));
+}
+
 // Degenerate affine blocks: the identity (the difference of the axis
 // vectors 0: no direction), a y axis of length 0 (b = 0: no angular
 // deformation; its rows cannot be mapped back) and zero scales (a = b = 0;

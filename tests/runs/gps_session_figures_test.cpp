@@ -28,15 +28,7 @@ namespace fs = std::filesystem;
 
 fs::path caseDir() { return fs::path(ZELO_SOURCE_DIR) / "tests/runs/plan_listing_gps_sessions"; }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        out.push_back(l);
-    }
-    return out;
-}
+std::vector<std::string> lines(const std::string& text) { return test::textLines(text); }
 std::string trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(' ');
     return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "common/console.h"
@@ -36,6 +35,17 @@ void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, con
         "(2F10.2,10X,F10.2,/,'        1.        1.        1.        1.',/,2F10.4,'        1.',F10.4,I10,F10.4,/,"
         "'        2.        5.        2.',F10.2)");
     for (const std::string& r : fmt::writeRecords(form, values)) units::writeRecord(unit, r);
+}
+
+void writeGraphicsPairMidpoint(int unit, const PointTable& points, const PointPair& pair) {
+    const double y = (points.y[pair.first] + points.y[pair.second]) * 0.5e-4;
+    const double x = (points.x[pair.first] + points.x[pair.second]) * 0.5e-4;
+    Text<14> first;
+    Text<14> second;
+    IPLNAME(0, points.key(pair.first).view(), first);
+    IPLNAME(0, points.key(pair.second).view(), second);
+    const fmt::Value values[] = {static_cast<long long>(pointPairShownNumber(pair)), y, x, first, second};
+    units::writeRecord(unit, fmt::writeRecord(fmt::formatCache("('3',19X,I7,2F14.4,2A14)"), values));
 }
 
 void IPLNAME(int flag, std::string_view nameIn, Text<14>& nameOut) {
@@ -122,11 +132,7 @@ private:
 
     void midpoint(const PointPair& pair) {
         if (!validRow(pair.first) || !validRow(pair.second)) return;
-        const PointTable& p = job_.points;
-        const double y = (p.y[pair.first] + p.y[pair.second]) * 0.5e-4;
-        const double x = (p.x[pair.first] + p.x[pair.second]) * 0.5e-4;
-        write(fmt::formatCache("('3',19X,I7,2F14.4,2A14)"),
-              {static_cast<long long>(pointPairShownNumber(pair)), y, x, name(pair.first, 0), name(pair.second, 0)});
+        writeGraphicsPairMidpoint(unit_, job_.points, pair);
     }
 
     // 2. Midpoints: the ellipse pairs, then the rectangle pairs that are not
@@ -135,16 +141,10 @@ private:
         const PointPairList& ellipsePairs = job_.pairs.plan1;
         const PointPairList& rectanglePairs = job_.pairs.plan2;
         const RelativePairResults& rel = adj_.relativePairs;
-        std::unordered_set<std::int64_t> inEllipseList;
-        inEllipseList.reserve(static_cast<std::size_t>(std::max(ellipsePairs.count, 0)));
-        for (int i = 1; i <= ellipsePairs.count; ++i) {
-            inEllipseList.insert(pointPairKey(ellipsePairs[i]));
-            if (ellipseComputed(rel.ellipses, i)) midpoint(ellipsePairs[i]);
-        }
-        for (int i = 1; i <= rectanglePairs.count; ++i) {
-            if (inEllipseList.count(pointPairKey(rectanglePairs[i])) != 0) continue;
-            if (rectangleComputed(rel.rectangles, i)) midpoint(rectanglePairs[i]);
-        }
+        forEachPairOfBothLists(ellipsePairs, rectanglePairs, [&](int list, int i) {
+            if (list == 1 ? ellipseComputed(rel.ellipses, i) : rectangleComputed(rel.rectangles, i))
+                midpoint(list == 1 ? ellipsePairs[i] : rectanglePairs[i]);
+        });
     }
 
     // 3. MESSUNGEN: session lines of the similarity-tied local-coordinate

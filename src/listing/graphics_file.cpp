@@ -161,6 +161,10 @@ private:
         for (int s = 1; s <= stations; ++s) {
             const int first = st.rangeEnd[s - 1] + 1;
             const int last = std::min(st.rangeEnd[s], lastRow);
+            const Text<2>& type = st.typeCode[s];
+            // A GPS height session holds one height per row, no positions:
+            // its lines are the height part's.
+            if (type == "LH") continue;
             if ((st.sessionFlag[s] & 1) != 0) {
                 if ((st.affineFlag[s] & 1) != 0 || first > last) continue;
                 const int firstPoint = obs.target[first];
@@ -173,7 +177,6 @@ private:
                 }
                 continue;
             }
-            const Text<2>& type = st.typeCode[s];
             if (isHeightType(type)) continue;
             const bool direction = isDirectionType(type);
             if (!direction && !isDistanceType(type)) continue;

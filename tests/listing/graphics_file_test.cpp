@@ -310,6 +310,12 @@ TEST_F(GraphicsFileTest, ObservedLinesOfDirectionsDistancesAndSessions) {
     observe(s, p5, 1.0f);
     s = station("LY", 1);
     stations.sessionFlag[s] = -1;
+    // A GPS height session: heights only, no planimetric lines.
+    s = station("LH", 1);
+    stations.sessionFlag[s] = -1;
+    stations.sessionText[s] = Text<22>("ABCDEFGHIJKLMNGPS-0816");
+    observe(s, p4, 1.0f);
+    observe(s, p3, 1.0f);
     const std::vector<std::string> expected = {
         record({field(10, "2"), field(18, "3"), {47, "1."}, {49, "STAT"}, {63, "ABCDEFGHIJKLM"}}, 75),
         record({field(10, "3"), field(18, "2"), {39, " 1      1."}, {49, "ABCDEFGHIJKLMN"}, {63, "STAT"}}, 75),

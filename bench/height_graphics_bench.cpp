@@ -4,47 +4,26 @@
 // sets of ten and GPS heights in sessions of twenty.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "adjust/adjustment_tables.h"
+#include "graphics_job.h"
 #include "common/console.h"
-#include "common/run_state.h"
-#include "driver/job_tables.h"
 #include "input/control_parameters.h"
 #include "input/reader_tables.h"
 #include "listing/height_graphics.h"
-#include "runtime/units.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string scratch(const std::string& name) {
-    return (fs::temp_directory_path() / ("zelo_bench_" + std::to_string(::getpid()) + "_" + name)).string();
-}
-
-constexpr int kPoints = 100000;
+constexpr int kPoints = zelo::bench::kGraphicsPoints;
 constexpr int kHeights = 16000;
 constexpr int kPairs = 16000;
 constexpr int kRows = 48000;
 
-struct Job : zelo::JobTables {
-    Job() {
+struct Job : zelo::bench::GraphicsJob {
+    Job() : GraphicsJob("heights.ipl") {
         using namespace zelo;
-        capacityLimits().set();
-        SETUNITS(true);
-        controlParameters().reset();
-        runState().reset();
-        const CapacityLimits& caps = capacityLimits();
-        allocate(caps);
-        points.setJobDefaults(caps.MaxPoints);
-        points.setCount(kPoints);
         for (int r = 2; r <= kPoints; ++r) {
-            points.setKey(r, Text<14>("PT" + std::to_string(r)));
-            points.y[r] = 26000000000.0 + 12345.0 * r;
-            points.x[r] = 12000000000.0 + 6789.0 * r;
             points.H[r] = 4000000.0 + 3.0 * r;
             points.heightObsCount[r] = r % 12;
             if (r % 3 == 0) points.text[r] = Text<24>("BENCHMARK " + std::to_string(r));
@@ -94,25 +73,12 @@ struct Job : zelo::JobTables {
             stations.rangeEnd[s] = i;
         }
         c.processingLength = kRows;
-        units::OpenSpec spec;
-        spec.path = scratch("heights.ipl");
-        spec.status = units::OpenStatus::Replace;
-        spec.action = units::Action::Write;
-        units::open(unitNumbers().graphics, spec);
     }
-    ~Job() { zelo::units::close(zelo::unitNumbers().graphics, zelo::units::CloseStatus::Delete); }
 };
 
 void BM_HeightGraphicsRecords(benchmark::State& state) {
     Job job;
-    const zelo::ReaderTables reader = job.readerTables();
-    const zelo::AdjustmentTables adjustment = job.adjustmentTables();
-    const int unit = zelo::unitNumbers().graphics;
-    for (auto _ : state) {
-        zelo::units::rewind(unit);
-        zelo::writeHeightGraphicsRecords(reader, adjustment);
-    }
-    state.SetItemsProcessed(state.iterations() * (kPoints + kRows));
+    zelo::bench::timeGraphicsRecords(state, job, zelo::writeHeightGraphicsRecords, kPoints + kRows);
 }
 BENCHMARK(BM_HeightGraphicsRecords)->Unit(benchmark::kMillisecond);
 

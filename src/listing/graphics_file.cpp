@@ -1,7 +1,7 @@
 #include "listing/graphics_file.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +37,26 @@ void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, con
     for (const std::string& r : fmt::writeRecords(form, values)) units::writeRecord(unit, r);
 }
 
+GraphicsRecordWriter::GraphicsRecordWriter(const PointTable& points)
+    : points_(points),
+      unit_(unitNumbers().graphics),
+      pointCount_(std::min(points.count(), points.capacity())) {}
+
+void GraphicsRecordWriter::write(const fmt::Format& form, std::initializer_list<fmt::Value> values) {
+    fmt::writeRecordInto(record_, form, std::span<const fmt::Value>(values.begin(), values.size()));
+    units::writeRecord(unit_, record_);
+}
+
+void GraphicsRecordWriter::keyword(std::string_view text) {
+    units::writeRecord(unit_, std::string(56, ' ') + std::string(text));
+}
+
+Text<14> GraphicsRecordWriter::name(int row, int flag) const {
+    Text<14> out;
+    IPLNAME(flag, points_.key(row).view(), out);
+    return out;
+}
+
 void writeGraphicsPairMidpoint(int unit, const PointTable& points, const PointPair& pair) {
     const double y = (points.y[pair.first] + points.y[pair.second]) * 0.5e-4;
     const double x = (points.x[pair.first] + points.x[pair.second]) * 0.5e-4;
@@ -68,14 +88,10 @@ bool isDirectionType(const Text<2>& t) { return t == "RI" || t == "AZ" || t == "
 bool isDistanceType(const Text<2>& t) { return t == "DS" || t == "DP" || t == "DB"; }
 bool isHeightType(const Text<2>& t) { return t == "HW" || t == "DH" || t == "HH"; }
 
-class PlanGraphicsWriter {
+class PlanGraphicsWriter : GraphicsRecordWriter {
 public:
     PlanGraphicsWriter(const ReaderTables& job, const AdjustmentTables& adjustment)
-        : job_(job),
-          adj_(adjustment),
-          unit_(unitNumbers().graphics),
-          mode_(controlParameters().ProgVersion),
-          pointCount_(std::min(job.points.count(), job.points.capacity())) {}
+        : GraphicsRecordWriter(job.points), job_(job), adj_(adjustment), mode_(controlParameters().ProgVersion) {}
 
     void run() {
         points();
@@ -87,20 +103,6 @@ public:
     }
 
 private:
-    void write(const fmt::Format& form, std::initializer_list<fmt::Value> values) {
-        fmt::writeRecordInto(record_, form, std::span<const fmt::Value>(values.begin(), values.size()));
-        units::writeRecord(unit_, record_);
-    }
-    void keyword(std::string_view text) { units::writeRecord(unit_, std::string(56, ' ') + std::string(text)); }
-
-    bool validRow(int row) const { return row >= 1 && row <= pointCount_; }
-    // The graphics name of a point row: the whole key (flag 0) or the
-    // target form of 13 characters (flag 1).
-    Text<14> name(int row, int flag) const {
-        Text<14> out;
-        IPLNAME(flag, job_.points.key(row).view(), out);
-        return out;
-    }
     double metres(double tableValue) const { return tableValue * 1e-4; }
 
     // 1. Points 2..n: the new-point flag from a row -> list-A position map.
@@ -259,10 +261,7 @@ private:
 
     const ReaderTables& job_;
     const AdjustmentTables& adj_;
-    const int unit_;
     const int mode_;
-    const int pointCount_;
-    std::string record_;
 };
 
 }  // namespace

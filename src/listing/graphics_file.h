@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
 #include "adjust/adjustment_tables.h"
 #include "common/listing_texts.h"
 #include "input/reader_tables.h"
+#include "runtime/format.h"
 #include "runtime/text.h"
 
 namespace zelo {
@@ -33,6 +36,29 @@ void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, con
 // itself, as the final results then read it. A pair beyond the rows its
 // relative table holds counts as not computed.
 void WRIPL(const ReaderTables& job, const AdjustmentTables& adjustment);
+
+// What the writers of the planimetric and of the height records share: the
+// records of a format to the graphics unit through one buffer, the keyword
+// lines of the sections, and the point rows and names of the job.
+class GraphicsRecordWriter {
+protected:
+    explicit GraphicsRecordWriter(const PointTable& points);
+
+    void write(const fmt::Format& form, std::initializer_list<fmt::Value> values);
+    // A section's keyword at column 57.
+    void keyword(std::string_view text);
+    bool validRow(int row) const { return row >= 1 && row <= pointCount_; }
+    // The graphics name of a point row: the whole key (flag 0) or the
+    // target form of 13 characters (flag 1).
+    Text<14> name(int row, int flag) const;
+
+    const PointTable& points_;
+    const int unit_;
+    const int pointCount_;
+
+private:
+    std::string record_;
+};
 
 // The pair-midpoint record of two point rows: '3', the shown pair key
 // (first row x 10000 + second row, in the 7 columns of its field), the mean

@@ -1,18 +1,12 @@
 #include "listing/height_graphics.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
-#include "common/console.h"
 #include "input/control_parameters.h"
 #include "listing/graphics_file.h"
 #include "listing/list_positions.h"
 #include "runtime/format.h"
-#include "runtime/units.h"
 
 namespace zelo {
 
@@ -28,15 +22,14 @@ constexpr float kModeOneScale = 1.96f;
 // scale value.
 constexpr float kScaleValueFactor = 3.0f;
 
-class HeightGraphicsWriter {
+class HeightGraphicsWriter : GraphicsRecordWriter {
 public:
     HeightGraphicsWriter(const ReaderTables& job, const AdjustmentTables& adjustment)
-        : job_(job),
+        : GraphicsRecordWriter(job.points),
+          job_(job),
           adj_(adjustment),
           cols_(adjustment.altimetric.columns),
-          cp_(controlParameters()),
-          unit_(unitNumbers().graphics),
-          pointCount_(std::min(job.points.count(), job.points.capacity())) {}
+          cp_(controlParameters()) {}
 
     void run() {
         points();
@@ -48,19 +41,8 @@ public:
     }
 
 private:
-    void write(const fmt::Format& form, std::initializer_list<fmt::Value> values) {
-        fmt::writeRecordInto(record_, form, std::span<const fmt::Value>(values.begin(), values.size()));
-        units::writeRecord(unit_, record_);
-    }
-    void keyword(std::string_view text) { units::writeRecord(unit_, std::string(56, ' ') + std::string(text)); }
-
-    bool validRow(int row) const { return row >= 1 && row <= pointCount_; }
     bool validPair(const PointPair& p) const { return validRow(p.first) && validRow(p.second); }
-    Text<14> name(int row) const {
-        Text<14> out;
-        IPLNAME(0, job_.points.key(row).view(), out);
-        return out;
-    }
+    Text<14> name(int row) const { return GraphicsRecordWriter::name(row, 0); }
     long long shownNumber(const PointPair& p) const { return static_cast<long long>(pointPairShownNumber(p)); }
 
     // The height unknowns: list B places 1..nH within the list and the
@@ -214,9 +196,6 @@ private:
     const AdjustmentTables& adj_;
     AltimetricColumns& cols_;
     const ControlParameters& cp_;
-    const int unit_;
-    const int pointCount_;
-    std::string record_;
 };
 
 }  // namespace

@@ -53,30 +53,13 @@ std::string record(std::initializer_list<std::pair<int, std::string_view>> parts
 }
 std::string keyword(std::string_view word) { return std::string(56, ' ') + std::string(word); }
 
-class GraphicsFileTest : public ListingTest {
+class GraphicsFileTest : public GraphicsUnitTest {
 protected:
-    void SetUp() override {
-        ListingTest::SetUp();
-        units::OpenSpec spec;
-        spec.path = dir.file("job.ipl");
-        spec.status = units::OpenStatus::Replace;
-        spec.action = units::Action::Write;
-        ASSERT_EQ(units::open(unitNumbers().graphics, spec), 0);
-        controlParameters().ProgVersion = 4;
-        points.setCount(1);
-        stations.setCount(0);
-        observations.setCount(0);
-    }
-    void TearDown() override {
-        units::close(unitNumbers().graphics);
-        ListingTest::TearDown();
-    }
-
     std::vector<std::string> graphicsLines() {
         const ReaderTables job = readerTables();
         const AdjustmentTables adjustment = adjustmentTables();
         WRIPL(job, adjustment);
-        return fileLines(dir.file("job.ipl"));
+        return graphicsFileLines();
     }
     // The lines between the keyword `from` and the next keyword (or the end).
     static std::vector<std::string> section(const std::vector<std::string>& lines, std::string_view from) {

@@ -52,39 +52,25 @@ std::pair<int, std::string_view> field(int last, std::string_view text) {
     return {last - static_cast<int>(text.size()) + 1, text};
 }
 
-class HeightGraphicsTest : public ListingTest {
+class HeightGraphicsTest : public GraphicsUnitTest {
 protected:
     // Rows of the pair result columns the tests use.
     static constexpr int kPairRows = 16;
 
     void SetUp() override {
-        ListingTest::SetUp();
-        units::OpenSpec spec;
-        spec.path = dir.file("job.ipl");
-        spec.status = units::OpenStatus::Replace;
-        spec.action = units::Action::Write;
-        ASSERT_EQ(units::open(unitNumbers().graphics, spec), 0);
+        GraphicsUnitTest::SetUp();
         altimetric.allocate(capacityLimits());
         altimetric.columns.sizePairColumns(kPairRows, kPairRows);
         ControlParameters& cp = controlParameters();
-        cp.ProgVersion = 4;
         cp.PlotScale = 10000.0f;
         cp.HeightUnknownCount = 0;
-        points.setCount(1);
-        stations.setCount(0);
-        observations.setCount(0);
-    }
-    void TearDown() override {
-        units::close(unitNumbers().graphics);
-        ListingTest::TearDown();
     }
 
     std::vector<std::string> graphicsLines() {
         const ReaderTables job = readerTables();
         const AdjustmentTables adjustment = adjustmentTables();
         writeHeightGraphicsRecords(job, adjustment);
-        units::close(unitNumbers().graphics);
-        return fileLines(dir.file("job.ipl"));
+        return graphicsFileLines();
     }
 
     // A point row with y, x and H in 0.1 mm (H as the table holds it).

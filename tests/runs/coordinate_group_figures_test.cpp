@@ -42,22 +42,9 @@ constexpr double kSecPerRad = 648000.0 / std::numbers::pi;
 
 fs::path caseDir(const std::string& name) { return fs::path(ZELO_SOURCE_DIR) / "tests/runs" / name; }
 
-std::vector<std::string> fileLines(const fs::path& p) {
-    std::vector<std::string> out;
-    std::istringstream in(test::slurp(p));
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        out.push_back(l);
-    }
-    return out;
-}
+std::vector<std::string> fileLines(const fs::path& p) { return test::textLines(test::slurp(p)); }
 
-std::vector<std::string> tokens(const std::string& s) {
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string t; in >> t;) out.push_back(t);
-    return out;
-}
+std::vector<std::string> tokens(const std::string& s) { return test::words(s); }
 
 std::string cols(const std::string& l, std::size_t first, std::size_t last) {
     if (l.size() < first) return std::string();
@@ -122,6 +109,16 @@ std::vector<ListedRow> listedRows(const std::vector<std::string>& listing) {
 double improvementOf(const ListedRow& r) { return std::stod(cols(r.line, 47, 53)); }
 double aprioriOf(const ListedRow& r) { return std::stod(cols(r.line, 54, 60)); }
 std::string figuresOf(const ListedRow& r) { return trim(cols(r.line, 61, 84)); }
+
+// A row of positive accuracy: its number is equation e + 1 (counted from 0)
+// and its zi is 100 q_vv / sigma^2 of that equation.
+void expectNumberedRow(const ListedRow& l, double sigma, const testing::ModelSolution& sol, std::size_t e,
+                       const std::string& what) {
+    EXPECT_EQ(l.number, std::to_string(e + 1)) << what;
+    const auto f = tokens(figuresOf(l));
+    ASSERT_FALSE(f.empty()) << what;
+    expectPrinted(std::stod(f[0]), 100.0 * sol.qvv[e] / (sigma * sigma), 0, 1.0, what + " zi");
+}
 
 // ---- the projected network ----
 
@@ -339,10 +336,7 @@ TEST(CoordinateGroupFigures, ProjectedRunAgreesWithTheReference) {
             EXPECT_EQ(figuresOf(l), "") << what;
             continue;
         }
-        EXPECT_EQ(l.number, std::to_string(e + 1)) << what;
-        const auto f = tokens(figuresOf(l));
-        ASSERT_FALSE(f.empty()) << what;
-        expectPrinted(std::stod(f[0]), 100.0 * sol.qvv[e] / (r.sigma * r.sigma), 0, 1.0, what + " zi");
+        expectNumberedRow(l, r.sigma, sol, e, what);
         ++e;
     }
     EXPECT_EQ(e, net.obs.size());
@@ -393,10 +387,7 @@ TEST(CoordinateGroupFigures, PreAnalysisRunAgreesWithTheReference) {
             if (r.sigma < 0) ++unused;
             continue;
         }
-        EXPECT_EQ(l.number, std::to_string(e + 1)) << what;
-        const auto f = tokens(figuresOf(l));
-        ASSERT_FALSE(f.empty()) << what;
-        expectPrinted(std::stod(f[0]), 100.0 * sol.qvv[e] / (r.sigma * r.sigma), 0, 1.0, what + " zi");
+        expectNumberedRow(l, r.sigma, sol, e, what);
         ++e;
     }
     EXPECT_EQ(unused, 1);
@@ -529,7 +520,6 @@ TEST(CoordinateGroupFigures, GeographicRunAgreesWithTheReference) {
         const std::string what = "row " + std::to_string(i + 1) + " " + r.target;
         EXPECT_EQ(l.target, r.target) << what;
         EXPECT_EQ(l.code, r.station.empty() ? (r.first ? " E" : " N") : (r.first ? "DE" : "DN")) << what;
-        EXPECT_EQ(l.number, std::to_string(i + 1)) << what;
         const double s = r.value * kSecPerRad;
         const double t = std::abs(s);
         EXPECT_EQ(std::stoi(cols(l.line, 21, 24)), static_cast<int>(t / 3600.0) * (s < 0 ? -1 : 1)) << what;
@@ -548,9 +538,7 @@ TEST(CoordinateGroupFigures, GeographicRunAgreesWithTheReference) {
         const double v = r.first ? (lon - r.value) * R * std::cos(phi) * 1000.0 : (lat - r.value) * R * 1000.0;
         expectPrinted(improvementOf(l), v, 0, 0.5, what + " v");
         expectPrinted(aprioriOf(l), r.sigma, 1, 0.5, what + " sigma");
-        const auto f = tokens(figuresOf(l));
-        ASSERT_FALSE(f.empty()) << what;
-        expectPrinted(std::stod(f[0]), 100.0 * sol.qvv[i] / (r.sigma * r.sigma), 0, 1.0, what + " zi");
+        expectNumberedRow(l, r.sigma, sol, i, what);
     }
     EXPECT_GE(minusZero, 4);
     for (const auto& l : listing)

@@ -26,6 +26,7 @@
 
 #include "adjust/plan_model_reference.h"
 #include "test_support.h"
+#include "xmlout/xml_test_support.h"
 
 namespace zelo {
 namespace {
@@ -104,6 +105,9 @@ std::vector<ListedRow> listedRows(const std::vector<std::string>& listing) {
     }
     return rows;
 }
+
+// The y or east component: it opens a target.
+bool firstComponent(const std::string& code) { return code[1] == 'Y' || code[1] == 'E'; }
 
 // improvement (cols 47-53), a-priori error (54-60), zi (the first figure behind).
 double improvementOf(const ListedRow& r) { return std::stod(cols(r.line, 47, 53)); }
@@ -545,6 +549,67 @@ TEST(CoordinateGroupFigures, GeographicRunAgreesWithTheReference) {
         if (l.rfind("  m0 without rounding", 0) == 0)
             expectPrinted(std::stod(tokens(l.substr(21)).at(0)), sol.m0, 2, 1.0, "m0");
 }
+
+// The XML file of each run is well formed, and its coordinate stations hold
+// the listing's groups: one target element per target line, inside it one
+// obs element per row of a plane group (its number the listing's), none for
+// a geographic one.
+struct XmlCase {
+    const char* name;
+    const char* listing;
+    const char* xml;
+    bool geographic;
+    int stations;  // coordinate and coordinate-difference stations
+};
+
+class CoordinateGroupXml : public ::testing::TestWithParam<XmlCase> {};
+
+TEST_P(CoordinateGroupXml, StationsHoldTheListedGroups) {
+    const XmlCase& c = GetParam();
+    const fs::path dir = caseDir(c.name);
+    test::expectWellFormed((dir / "expected" / c.xml).string());
+    const auto rows = listedRows(fileLines(dir / "expected" / c.listing));
+    ASSERT_FALSE(rows.empty());
+    const std::string xml = test::slurp(dir / "expected" / c.xml);
+    const std::regex station(R"re(<station obsType="(coordinate|coordinateDiff)"[^>]*>([\s\S]*?)</station>)re");
+    const std::regex target(R"re(<target name="([^"]*)"[^>]*?(/>|>([\s\S]*?)</target>))re");
+    const std::regex obs(R"re(<obs obsNr="([^"]*)" target="([^"]*)")re");
+    std::size_t i = 0;
+    int stations = 0;
+    for (auto s = std::sregex_iterator(xml.begin(), xml.end(), station); s != std::sregex_iterator(); ++s) {
+        ++stations;
+        const std::string body = (*s)[2];
+        for (auto t = std::sregex_iterator(body.begin(), body.end(), target); t != std::sregex_iterator(); ++t) {
+            ASSERT_LT(i, rows.size());
+            const std::string name = (*t)[1];
+            EXPECT_EQ(name, rows[i].target);
+            const std::string inner = (*t)[3];
+            std::size_t listed = 0;
+            while (i + listed < rows.size() && rows[i + listed].target == name &&
+                   rows[i + listed].group == rows[i].group && (listed == 0 || !firstComponent(rows[i + listed].code)))
+                ++listed;
+            std::size_t k = 0;
+            for (auto o = std::sregex_iterator(inner.begin(), inner.end(), obs); o != std::sregex_iterator(); ++o, ++k) {
+                ASSERT_LT(k, listed) << name;
+                EXPECT_EQ((*o)[1].str(), rows[i + k].number) << name;
+                EXPECT_EQ((*o)[2].str(), trim(rows[i + k].code)) << name;
+            }
+            EXPECT_EQ(k, c.geographic ? 0u : listed) << name;
+            i += listed;
+        }
+    }
+    EXPECT_EQ(stations, c.stations);
+    EXPECT_EQ(i, rows.size());
+}
+
+const XmlCase kXmlCases[] = {
+    {"coordinate_groups_projected", "net.prn", "net.prnx", false, 2},
+    {"coordinate_groups_pre_analysis", "net.prn", "net.prnx", false, 2},
+    {"coordinate_groups_geographic", "ang.prn", "ang.prnx", true, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, CoordinateGroupXml, ::testing::ValuesIn(kXmlCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zelo

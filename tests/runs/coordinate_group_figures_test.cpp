@@ -16,6 +16,7 @@
 // the expected listing, result file and XML file print, at their decimals.
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <regex>
 #include <sstream>
@@ -237,8 +238,11 @@ PlaneNetwork planeNetwork(const std::string& name, bool pre) {
         net.p0(net.points.at(p).k) = net.points.at(p).y;
         net.p0(net.points.at(p).k + 1) = net.points.at(p).x;
     }
-    auto coord = [&net, u](const std::vector<RefScalar>& p, const std::string& name, int axis) {
-        const Point& q = net.points.at(name);
+    // The residuals keep their own copy of the points: the network is
+    // returned by value.
+    const auto points = std::make_shared<const std::map<std::string, Point>>(net.points);
+    auto coord = [points, u](const std::vector<RefScalar>& p, const std::string& name, int axis) {
+        const Point& q = points->at(name);
         return q.k >= 0 ? p[static_cast<std::size_t>(q.k + axis)] : testing::refConstant(axis == 0 ? q.y : q.x, u);
     };
     auto bearingGon = [](double dy, double dx) {
@@ -268,7 +272,7 @@ PlaneNetwork planeNetwork(const std::string& name, bool pre) {
                            std::sqrt(d.sigmaSet * d.sigmaSet + c * c)});
     }
     for (std::size_t i = 0; i < dists.size(); ++i) {
-        const auto [from, to] = dists[i];
+        const std::string from = dists[i].first, to = dists[i].second;
         const double s = reduced[i];
         const double sd = kDistConstMm + kDistPerKmMm * s * 1e-3;
         net.obs.push_back({[=](const std::vector<RefScalar>& p) {

@@ -298,6 +298,23 @@ PlaneNetwork planeNetwork(const std::string& name, bool pre) {
     return net;
 }
 
+// The words of the summary line that begins with lead.
+std::vector<std::string> summaryField(const std::vector<std::string>& listing, const std::string& lead) {
+    for (const auto& l : listing)
+        if (l.rfind(lead, 0) == 0) return tokens(l.substr(lead.size()));
+    ADD_FAILURE() << lead;
+    return {"0"};
+}
+
+// The summary's planimetric counts: the equations of the reference (no row
+// of accuracy 0 or below), its unknowns and their difference.
+void expectSummaryCounts(const std::vector<std::string>& listing, const PlaneNetwork& net) {
+    const int n = static_cast<int>(net.obs.size());
+    EXPECT_EQ(std::stoi(summaryField(listing, "  Observations").at(0)), n);
+    EXPECT_EQ(std::stoi(summaryField(listing, "  Unknowns").at(0)), net.u);
+    EXPECT_EQ(std::stoi(summaryField(listing, "  Redundancy").at(0)), n - net.u);
+}
+
 TEST(CoordinateGroupFigures, ProjectedRunAgreesWithTheReference) {
     const PlaneNetwork net = planeNetwork("coordinate_groups_projected", false);
     ASSERT_EQ(net.rows.size(), 10u);
@@ -351,17 +368,8 @@ TEST(CoordinateGroupFigures, ProjectedRunAgreesWithTheReference) {
 
     // m0 and the counts of the summary: the row of accuracy 0 is no
     // observation of the adjustment.
-    const int n = static_cast<int>(net.obs.size());
-    auto summary = [&](const std::string& lead) {
-        for (const auto& l : listing)
-            if (l.rfind(lead, 0) == 0) return tokens(l.substr(lead.size()));
-        ADD_FAILURE() << lead;
-        return std::vector<std::string>{};
-    };
-    EXPECT_EQ(std::stoi(summary("  Observations").at(0)), n);
-    EXPECT_EQ(std::stoi(summary("  Unknowns").at(0)), net.u);
-    EXPECT_EQ(std::stoi(summary("  Redundancy").at(0)), n - net.u);
-    expectPrinted(std::stod(summary("  m0 without rounding").at(0)), sol.m0, 2, 1.0, "m0");
+    expectSummaryCounts(listing, net);
+    expectPrinted(std::stod(summaryField(listing, "  m0 without rounding").at(0)), sol.m0, 2, 1.0, "m0");
 }
 
 TEST(CoordinateGroupFigures, PreAnalysisRunAgreesWithTheReference) {
@@ -400,6 +408,7 @@ TEST(CoordinateGroupFigures, PreAnalysisRunAgreesWithTheReference) {
     }
     EXPECT_EQ(unused, 1);
     EXPECT_EQ(e, net.obs.size());
+    expectSummaryCounts(listing, net);
 }
 
 // ---- the geographic network ----

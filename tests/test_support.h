@@ -28,6 +28,25 @@ inline std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
+// The lines of a text, without their CR LF or LF ends.
+inline std::vector<std::string> textLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        out.push_back(l);
+    }
+    return out;
+}
+
+// The blank-separated words of a text.
+inline std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string t; in >> t;) out.push_back(t);
+    return out;
+}
+
 inline void spit(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out << bytes;

@@ -230,13 +230,18 @@ TEST_F(HeightListingTest, RowsBreakThePageWithTheHeadingAgain) {
     runState().linesPerPage = 20;
     grid(0);
     runListing();
-    int pages = 0, headings = 0;
+    // Every page of rows repeats the table heading; the statistics summary
+    // that follows the rows takes a page of its own here, without it.
+    int pages = 0, headings = 0, summaryPage = 0;
     for (const std::string& line : lines_) {
         if (line.find("Page") != std::string::npos) ++pages;
         if (line.find("OBS. VALUE") != std::string::npos) ++headings;
+        if (line.find("STATISTICS OF THE STANDARDISED IMPROVEMENTS OF THE HEIGHTS") != std::string::npos)
+            summaryPage = pages;
     }
-    EXPECT_GE(pages, 2);
-    EXPECT_EQ(headings, pages);
+    EXPECT_GE(pages, 3);
+    EXPECT_EQ(summaryPage, pages);
+    EXPECT_EQ(headings, pages - 1);
     // Every page holds at most 20 lines after its header.
     int count = 0, largest = 0;
     for (const std::string& line : lines_) {
@@ -335,11 +340,17 @@ TEST_F(HeightListingTest, FlaggedRowKeepsItsFiguresUnderTheText) {
     EXPECT_NE(rowLine(4), nullptr);
 }
 
-TEST_F(HeightListingTest, WithoutHeightObservationsOnlyTheEmptyElement) {
+// Nothing to adjust: no a-priori block and no rows; list B is not empty,
+// so the statistics summary closes the element with a count of 0.
+TEST_F(HeightListingTest, WithoutHeightObservationsNoAprioriBlockAndAnEmptySummary) {
     const int a = point("A", 0.0, 0.0, 500.0);
     listB({a});
     runListing();
-    EXPECT_NE(xml_.find("<altimetricAbriss/>"), std::string::npos) << xml_;
+    EXPECT_NE(xml_.find("<altimetricAbriss>\r\n    <statistics type=\"altimetric\">\r\n      <biggestWi count=\"0\""),
+              std::string::npos)
+        << xml_;
+    EXPECT_EQ(xml_.find("<meanErrors"), std::string::npos) << xml_;
+    EXPECT_EQ(xml_.find("<station"), std::string::npos) << xml_;
     EXPECT_EQ(listing_.find("A PRIORI"), std::string::npos) << listing_;
 }
 
@@ -388,7 +399,8 @@ INSTANTIATE_TEST_SUITE_P(Bound, RedundancyBoundTest, ::testing::Values(true, fal
 
 // A small network listed byte for byte: a levelled line, two elevation
 // angles of a reciprocal pair, a levelled difference without sigma, and two
-// observed heights of which one is a connection point.
+// observed heights of which one is a connection point; no standardised
+// residual reaches the threshold, so the summary shows a count of 0.
 struct PageCase {
     const char* name;
     int progVersion;
@@ -455,7 +467,13 @@ constexpr const char* kVariantA =
     "        HEIGHTS  observed       H\n"
     "        -------------------------\n"
     "     4  M             +  504.9977          1.4   3.0  22.    26  1.0\n"
-    "     5  A             +  500.0020         -3.8   5.0  62.    26 -1.0\n";
+    "     5  A             +  500.0020         -3.8   5.0  62.    26 -1.0\n"
+    "\n"
+    "  STATISTICS OF THE STANDARDISED IMPROVEMENTS OF THE HEIGHTS\n"
+    "  ----------------------------------------------------------\n"
+    "     0 |wi| above    3.5\n"
+    "\n"
+    "  Detectable errors: d0 =     4.1  2nd kind (%):    5.0\n";
 
 // Variant B with the reductions of lotab 2 in columns 95 to 100.
 constexpr const char* kVariantB =
@@ -477,7 +495,13 @@ constexpr const char* kVariantB =
     "        HEIGHTS  observed       H\n"
     "        -------------------------\n"
     "     4  M             +  504.998            1.   3.0  22.    26  1.0\n"
-    "     5  A             +  500.002           -4.   5.0  62.    26 -1.0\n";
+    "     5  A             +  500.002           -4.   5.0  62.    26 -1.0\n"
+    "\n"
+    "  STATISTICS OF THE STANDARDISED IMPROVEMENTS OF THE HEIGHTS\n"
+    "  ----------------------------------------------------------\n"
+    "     0 |wi| above    3.5\n"
+    "\n"
+    "  Detectable errors: d0 =     4.1  2nd kind (%):    5.0\n";
 
 INSTANTIATE_TEST_SUITE_P(Variants, ListingPageTest,
                          ::testing::Values(PageCase{"A", 1, 0, kVariantA}, PageCase{"B", 4, 2, kVariantB}),

@@ -255,8 +255,8 @@ private:
                 }
                 writeListOfFive(top, texts, writeLine);
             }
+            summaryLine(" ");
         }
-        summaryLine(" ");
         writeWiCharacteristics(
             WiCharacteristics{robust_, cp_.Delta0Height, cp_.RobustConstHeight, cp_.SignificanceHeight}, texts,
             writeLine);

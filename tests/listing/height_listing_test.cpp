@@ -17,27 +17,12 @@
 
 #include "adjust/height_fixture.h"
 #include "adjust/levelling_reference.h"
+#include "height_listing_lines.h"
 #include "listing/height_listing.h"
 #include "runtime/format.h"
 
 namespace zelo::heighttest {
 namespace {
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string cols(const std::string& line, int c, int d) {
-    if (static_cast<int>(line.size()) < c) return std::string();
-    return line.substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(d - c + 1));
-}
 
 double number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
 
@@ -408,6 +393,15 @@ struct PageCase {
     const char* expected;
 };
 
+// The summary after the rows of both variants.
+constexpr const char* kSummaryCountZero =
+    "\n"
+    "  STATISTICS OF THE STANDARDISED IMPROVEMENTS OF THE HEIGHTS\n"
+    "  ----------------------------------------------------------\n"
+    "     0 |wi| above    3.5\n"
+    "\n"
+    "  Detectable errors: d0 =     4.1  2nd kind (%):    5.0\n";
+
 class ListingPageTest : public HeightListingTest, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(ListingPageTest, ListsThePageByteForByte) {
@@ -445,7 +439,7 @@ TEST_P(ListingPageTest, ListsThePageByteForByte) {
         trimmed.erase(trimmed.find_last_not_of(' ') + 1);
         rows += trimmed + "\n";
     }
-    EXPECT_EQ(rows, c.expected) << rows;
+    EXPECT_EQ(rows, std::string(c.expected) + kSummaryCountZero) << rows;
 }
 
 constexpr const char* kVariantA =
@@ -467,13 +461,7 @@ constexpr const char* kVariantA =
     "        HEIGHTS  observed       H\n"
     "        -------------------------\n"
     "     4  M             +  504.9977          1.4   3.0  22.    26  1.0\n"
-    "     5  A             +  500.0020         -3.8   5.0  62.    26 -1.0\n"
-    "\n"
-    "  STATISTICS OF THE STANDARDISED IMPROVEMENTS OF THE HEIGHTS\n"
-    "  ----------------------------------------------------------\n"
-    "     0 |wi| above    3.5\n"
-    "\n"
-    "  Detectable errors: d0 =     4.1  2nd kind (%):    5.0\n";
+    "     5  A             +  500.0020         -3.8   5.0  62.    26 -1.0\n";
 
 // Variant B with the reductions of lotab 2 in columns 95 to 100.
 constexpr const char* kVariantB =
@@ -495,13 +483,7 @@ constexpr const char* kVariantB =
     "        HEIGHTS  observed       H\n"
     "        -------------------------\n"
     "     4  M             +  504.998            1.   3.0  22.    26  1.0\n"
-    "     5  A             +  500.002           -4.   5.0  62.    26 -1.0\n"
-    "\n"
-    "  STATISTICS OF THE STANDARDISED IMPROVEMENTS OF THE HEIGHTS\n"
-    "  ----------------------------------------------------------\n"
-    "     0 |wi| above    3.5\n"
-    "\n"
-    "  Detectable errors: d0 =     4.1  2nd kind (%):    5.0\n";
+    "     5  A             +  500.002           -4.   5.0  62.    26 -1.0\n";
 
 INSTANTIATE_TEST_SUITE_P(Variants, ListingPageTest,
                          ::testing::Values(PageCase{"A", 1, 0, kVariantA}, PageCase{"B", 4, 2, kVariantB}),

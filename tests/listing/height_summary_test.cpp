@@ -18,6 +18,7 @@
 
 #include "adjust/height_fixture.h"
 #include "adjust/levelling_reference.h"
+#include "height_listing_lines.h"
 #include "listing/height_listing.h"
 #include "runtime/format.h"
 
@@ -25,22 +26,6 @@ namespace zelo::heighttest {
 namespace {
 
 const std::string kTitle = "STATISTICS OF THE STANDARDISED IMPROVEMENTS OF THE HEIGHTS";
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string cols(const std::string& line, int first, int last) {
-    if (static_cast<int>(line.size()) < first) return "";
-    return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
-}
 
 std::string trim(std::string s) {
     s.erase(0, s.find_first_not_of(' '));

@@ -244,8 +244,8 @@ private:
         // right-aligned in columns 57 to 63.
         const WiStatisticsTexts texts{kCountLine, kLargestControlledLine, kCharacteristicsLine, 133, 58};
         if (!preAnalysis_) {
-            const WiFigures figures{aboveThreshold_,      cp_.WLimitHeight,       largestWi_,
-                                    largestWiNumber_,     largestControlledWi_, largestControlledNumber_};
+            const WiFigures figures{aboveThreshold_,  cp_.WLimitHeight,     largestWi_,
+                                    largestWiNumber_, largestControlledWi_, largestControlledNumber_};
             writeLargestWi(figures, texts, writeLine);
             if (controlled) {
                 std::array<WiListEntry, 5> top{};

@@ -913,7 +913,8 @@ private:
         const ListingLineWriter write = [this](std::string_view line) { writeLine(line); };
         const WiStatisticsTexts texts{kCountLine, kLargestDeterminableLine, kCharacteristics, 49, 57};
         if (!pre_) {
-            const WiFigures figures{rank_.count,   cp_.WLimitPlan, rank_.largest, rank_.largestNumber,
+            const WiFigures figures{rank_.count,   cp_.WLimitPlan,
+                                    rank_.largest, rank_.largestNumber,
                                     rank_.largestDeterminable, rank_.largestDeterminableNumber};
             writeLargestWi(figures, texts, write);
             if (determinable) {

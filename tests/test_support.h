@@ -39,6 +39,14 @@ inline std::vector<std::string> textLines(const std::string& text) {
     return out;
 }
 
+// The blank-separated words of a text.
+inline std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string t; in >> t;) out.push_back(t);
+    return out;
+}
+
 inline void spit(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out << bytes;

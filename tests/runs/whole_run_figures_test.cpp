@@ -41,12 +41,7 @@ fs::path caseDir() { return fs::path(ZELO_SOURCE_DIR) / "tests/runs/local_networ
 
 std::vector<std::string> lines(const std::string& text) { return test::textLines(text); }
 
-std::vector<std::string> tokens(const std::string& s) {
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string t; in >> t;) out.push_back(t);
-    return out;
-}
+std::vector<std::string> tokens(const std::string& s) { return test::words(s); }
 
 struct Pt {
     double y = 0, x = 0, h = 0;

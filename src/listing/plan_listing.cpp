@@ -1,8 +1,10 @@
 #include "listing/plan_listing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -76,9 +78,21 @@ constexpr int kStatisticsRule = 47;
 constexpr int kLargestDeterminableLine = 50;
 constexpr int kCountLine = 51;
 constexpr int kCharacteristics = 52;
+constexpr int kSessionHead = 136;
+constexpr int kHelmertLine1 = 137;
+constexpr int kHelmertLine2 = 138;
+constexpr int kCentreHeading = 166;
+constexpr int kCentreLine1 = 167;
+constexpr int kCentreLine2 = 168;
+constexpr int kAffineLine1 = 210;
+constexpr int kAffineHeadings = 213;  // deformation heading, affine caption, quotient label
+constexpr int kDeformationLine1 = 214;
 
 constexpr std::size_t kLineLength = 133;
 constexpr std::size_t kFigures = 24;  // columns 61-84
+
+// Radians per 1e-5 gon.
+constexpr double kRadiansPerUnit = std::numbers::pi / 2e7;
 
 // Units of 1e-5 gon per cc of the lateral error (rad per cc / 10).
 constexpr double kLateralFactor = 1.570796333e-7;
@@ -110,6 +124,45 @@ std::string_view columns(std::string_view line, int first, int last) {
 int boundedInteger(double v) {
     if (!(v == v)) return 0;
     return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
+}
+
+// The deformation of an affine transformation with axis rotations ex, ey
+// (radians) and scales mx, my: its largest and smallest scale a and b (b
+// negative when the transformation mirrors), the direction of a in the
+// network (gon, [0, 200)) and the largest angular deformation (gon). A
+// figure whose formula divides by zero is not defined: the direction when
+// either sum of the axis vectors vanishes, the angular deformation when a
+// or b is 0.
+struct AffineDeformation {
+    double a = 0.0, b = 0.0;
+    double direction = 0.0, deformation = 0.0;
+    bool scalesDefined = false, directionDefined = false, deformationDefined = false;
+};
+
+AffineDeformation affineDeformation(double ex, double ey, double mx, double my) {
+    AffineDeformation d;
+    const double n1 = mx * std::sin(ex) + my * std::sin(ey), d1 = mx * std::cos(ex) + my * std::cos(ey);
+    const double n2 = mx * std::sin(ex) - my * std::sin(ey), d2 = mx * std::cos(ex) - my * std::cos(ey);
+    const double s1 = std::sqrt(n1 * n1 + d1 * d1), s2 = std::sqrt(n2 * n2 + d2 * d2);
+    d.a = (s1 + s2) / 2.0;
+    d.b = (s1 - s2) / 2.0;
+    d.scalesDefined = std::isfinite(d.a) && std::isfinite(d.b);
+    if (!d.scalesDefined) return d;
+    if (s1 > 0.0 && s2 > 0.0) {
+        // Each angle in its quadrant: half their sum is the bearing of the
+        // largest stretch, not of the smallest.
+        double g = (std::atan2(n1, d1) + std::atan2(n2, d2)) * 31.8309885;
+        g = std::fmod(g, 200.0);
+        if (g < 0.0) g += 200.0;
+        d.direction = g;
+        d.directionDefined = true;
+    }
+    const double b = std::fabs(d.b);
+    if (d.a > 0.0 && b > 0.0) {
+        d.deformation = (std::atan(std::sqrt(d.a / b)) - std::atan(std::sqrt(b / d.a))) * 63.661977;
+        d.deformationDefined = true;
+    }
+    return d;
 }
 
 // The run-time formats of the listing, by program-version mode.
@@ -368,15 +421,15 @@ private:
                 orientation = CALCORIENT(n, first, station, type, in, bearings_, distances_);
             }
             stationMark_ = isNewPoint(station) ? newPointMark_ : ' ';
+            affineHead_ = false;
             if (isAngleSet(type)) {
                 angleSet(k, type, first, n, station, orientation);
             } else if (isDistanceSet(type)) {
                 distanceSet(k, type, first, n, station);
-            } else if (type == "YY" || type == "DY" || type == "EE" || type == "DE") {
+            } else if (type == "YY" || type == "DY" || type == "EE" || type == "DE" || type == "LY") {
                 coordinateGroup(k, type, first, n, station);
             }
-            // GPS sessions (LY) are not listed yet; other types list
-            // nothing.
+            // Other types list nothing.
         }
     }
 
@@ -741,8 +794,16 @@ private:
         }
         const bool differences = type == "DY" || type == "DE";
         const bool geographic = type == "EE" || type == "DE";
+        const bool session = type == "LY";
+        const bool affine = session && (st_.affineFlag[k] & 1) != 0;
+        const Text<14> sessionKey = session ? st_.sessionKey(k) : Text<14>();
         std::string head;
-        if (differences) {
+        if (session) {
+            head = wholeLine(columns(texts_.line(kSessionHead).view(), 1, 42));
+            put(head, 9, sessionKey.view());
+            if (affine) put(head, 39, columns(texts_.line(kAffineHeadings).view(), 70, 81));
+            affineHead_ = affine;
+        } else if (differences) {
             head = wholeLine(texts_.line(geographic ? kGeographicDifferenceHead : kCoordinateDifferenceHead).view());
             put(head, 9, key(station));
             head[22] = stationMark_;
@@ -764,7 +825,10 @@ private:
         writeRecord(head);
         writeRecord(texts_.line(kObservationHeading).view());
         count_ += 3;
-        if (differences) {
+        if (session) {
+            XMLSTATO("gpsSession", sessionKey.view());
+            sessionBlock(k, first, n, affine);
+        } else if (differences) {
             const std::string_view stationKey = key(station);
             XMLSTATO("coordinateDiff", stationKey.substr(0, 10), stationKey.substr(10, 4),
                      std::string(1, stationMark_), columns(head, 24, 38), st_.fbuch[k].view(), st_.verdat[k].view(),
@@ -778,9 +842,256 @@ private:
             const int target = obs_.target[t];
             if (firstComponent || target != previousTarget) targetLine(target, firstComponent ? p - 3 : p - 2);
             previousTarget = target;
-            coordinateRow(type, t, station, firstComponent);
+            coordinateRow(type, t, station, firstComponent, t - first);
         }
         XMLTGTC();
+    }
+
+    // ---- GPS sessions (LY) ----
+
+    // The correction of a session row (mm), or none where the model cannot
+    // form one (no target, a transformation that does not map).
+    struct SessionRow {
+        bool computed = false;
+        double v = 0.0;
+    };
+
+    // A transformation parameter of a session: its number (0: not
+    // estimated), the value of its unknown and the unknown's mean error.
+    struct SessionParameter {
+        int number = 0;
+        double value = 0.0;
+        float meanError = 0.0f;
+    };
+
+    SessionParameter helmertParameter(int k, int kind) const {
+        SessionParameter p;
+        SystematicParameters& par = job_.parameters;
+        const auto kindIndex = static_cast<std::size_t>(kind);
+        p.number = st_.parameterNumber[kindIndex][k];
+        const std::vector<int>& positions = par.gpsPosition[kindIndex];
+        const int position = p.number >= 1 && p.number < static_cast<int>(positions.size())
+                                 ? positions[static_cast<std::size_t>(p.number)]
+                                 : 0;
+        std::vector<double>& values = par.gpsValue[kindIndex];
+        if (position < 1 || position >= static_cast<int>(values.size())) return p;
+        double& value = values[static_cast<std::size_t>(position)];
+        // The rotation is kept in [-20000000, 20000000] (1e-5 gon) from
+        // here on: every later reader of the table sees the listed value.
+        if (kind == GpsRotation && std::isfinite(value) && std::fabs(value) > 2e7)
+            value -= 4e7 * std::round(value / 4e7);
+        p.value = value;
+        const Column<float>& errors = adj_.sessionMeanErrors.gps[kindIndex];
+        if (position <= errors.capacity()) p.meanError = errors[position];
+        return p;
+    }
+
+    SessionParameter affineParameter(int k, int kind) const {
+        SessionParameter p;
+        const SystematicParameters& par = job_.parameters;
+        const auto kindIndex = static_cast<std::size_t>(kind);
+        p.number = st_.affineNumber[kindIndex][k];
+        // A scale without an unknown maps one to one.
+        if (kind == AffineScaleX || kind == AffineScaleY) p.value = 1.0;
+        const std::vector<int>& positions = par.affinePosition[kindIndex];
+        const int position = p.number >= 1 && p.number < static_cast<int>(positions.size())
+                                 ? positions[static_cast<std::size_t>(p.number)]
+                                 : 0;
+        const std::vector<double>& values = par.affineValue[kindIndex];
+        if (position < 1 || position >= static_cast<int>(values.size())) return p;
+        p.value = values[static_cast<std::size_t>(position)];
+        const Column<float>& errors = adj_.sessionMeanErrors.affine[kindIndex];
+        if (position <= errors.capacity()) p.meanError = errors[position];
+        return p;
+    }
+
+    // The mean error of a parameter line, or the not-computed text.
+    std::string meanErrorText(std::string_view form, float meanError) const {
+        if (!res_.m0PlanValid) return std::string(columns(markers_, 51, 56));
+        return format(fmt::formatCache(form), meanError);
+    }
+
+    // Writes the parameter block of session set k (its Helmert or affine
+    // parameters, the centre of gravity and the group quotient) with their
+    // XML elements, and forms the corrections of its n rows first, in the
+    // adjustment's millimetres: the network offsets from the group's grid
+    // centroid as the adjustment's equations take them (in a geographic job
+    // east by R cos of the centroid's latitude, north by R).
+    void sessionBlock(int k, int first, int n, bool affine) {
+        const SessionParameter shiftY = helmertParameter(k, GpsShiftY);
+        const SessionParameter shiftX = helmertParameter(k, GpsShiftX);
+        const SessionParameter rotation = helmertParameter(k, GpsRotation);
+        const SessionParameter scale = helmertParameter(k, GpsScale);
+        std::array<SessionParameter, AffineParameterKinds + 1> a{};
+        if (affine)
+            for (int kind = 1; kind <= AffineParameterKinds; ++kind)
+                a[static_cast<std::size_t>(kind)] = affineParameter(k, kind);
+
+        // The corrections and the sums of the group quotient.
+        const double yc = sc_.localCentroidY[k], xc = sc_.localCentroidX[k];
+        const double Yc = sc_.gridCentroidY[k], Xc = sc_.gridCentroidX[k];
+        const bool geographic = (cp_.Ellipsoidal & 1) != 0;
+        const double rho = rotation.value * kRadiansPerUnit;
+        const double ex = a[AffineRotationX].value * kRadiansPerUnit, ey = a[AffineRotationY].value * kRadiansPerUnit;
+        const double mx = a[AffineScaleX].value, my = a[AffineScaleY].value;
+        const double c = std::cos(ey - ex);
+        sessionRows_.assign(static_cast<std::size_t>(n) + 1, SessionRow{});
+        double squares = 0.0, redundancy = 0.0;
+        for (int i = 1; i <= n; ++i) {
+            const int t = first + i;
+            const int target = obs_.target[t];
+            if (target < 1 || target > pts_.count()) continue;
+            const bool yRow = obs_.auxiliary2[t] > 0.0f;
+            const double dY = geographic ? (pts_.y[target] - Yc) * pts_.MeanRadius * std::cos(Xc) * 0.1
+                                         : (pts_.y[target] - Yc) * 0.1;
+            const double dX = geographic ? (pts_.x[target] - Xc) * pts_.MeanRadius * 0.1 : (pts_.x[target] - Xc) * 0.1;
+            const double local = (obs_.value[t] - (yRow ? yc : xc)) * 0.1;
+            double v = 0.0;
+            if (affine) {
+                const double d = (yRow ? my : mx) * c;
+                if (d == 0.0) continue;
+                v = yRow ? (dY * std::cos(ex) - dX * std::sin(ex)) / d - local - 0.1 * a[AffineShiftY].value
+                         : (dY * std::sin(ey) + dX * std::cos(ey)) / d - local - 0.1 * a[AffineShiftX].value;
+            } else {
+                const double stretched = local * (1.0 + 1e-6 * scale.value);
+                v = yRow ? std::cos(rho) * dY - std::sin(rho) * dX - stretched - 0.1 * shiftY.value
+                         : std::sin(rho) * dY + std::cos(rho) * dX - stretched - 0.1 * shiftX.value;
+            }
+            if (!std::isfinite(v)) continue;
+            sessionRows_[static_cast<std::size_t>(i)] = SessionRow{true, v};
+            const float sigma = obs_.accuracy[t];
+            const int j = oc_.equationRowOf[t];
+            if (sigma < 0.0f || j < 1) continue;  // no equation, no share of the quotient
+            const double s2 = static_cast<double>(sigma) * sigma + 1e-12;
+            const float q = robust_ ? oc_.qvvCopy[j] : oc_.rowCofactor[j];
+            squares += v * v / s2;
+            redundancy += std::max(0.0f, q) / s2;
+        }
+
+        // The parameter lines.
+        const std::string_view notEstimated = texts_.line(kSessionHead).view();
+        std::string dyValue = "na", dyErr, dyNumber, dxValue = "na", dxErr, dxNumber;
+        std::string rotValue = "na", rotErr, rotNumber, scaleValue = "na", scaleErr, scaleNumber;
+        const std::string xmlErr = "indet";
+        if (affine) {
+            std::array<std::string, 4> lines{};
+            for (int m = 0; m < 4; ++m) {
+                lines[static_cast<std::size_t>(m)] =
+                    m < 3 ? wholeLine(texts_.line(kAffineLine1 + m).view())
+                          : wholeLine(columns(texts_.line(kAffineHeadings).view(), 1, 35));
+            }
+            const auto at = [&](int kind) -> const SessionParameter& { return a[static_cast<std::size_t>(kind)]; };
+            put(lines[0], 45, format(fmt::formatCache("(F8.1)"), 0.1 * at(AffineShiftY).value));
+            put(lines[0], 58, meanErrorText("(F6.1)", at(AffineShiftY).meanError));
+            put(lines[0], 90, format(fmt::formatCache("(F8.1)"), 0.1 * at(AffineShiftX).value));
+            put(lines[0], 103, meanErrorText("(F6.1)", at(AffineShiftX).meanError));
+            const std::string group = format(*formats_.i3, at(AffineShiftY).number);
+            put(lines[1], 23, group);
+            put(lines[1], 43, format(fmt::formatCache("(F10.5)"), 1e-5 * at(AffineRotationY).value));
+            put(lines[1], 58, meanErrorText("(F6.1)", at(AffineRotationY).meanError));
+            put(lines[1], 87, format(fmt::formatCache("(F11.7)"), at(AffineScaleY).value));
+            put(lines[1], 103, meanErrorText("(F6.1)", at(AffineScaleY).meanError));
+            put(lines[2], 43, format(fmt::formatCache("(F10.5)"), 1e-5 * at(AffineRotationX).value));
+            put(lines[2], 58, meanErrorText("(F6.1)", at(AffineRotationX).meanError));
+            put(lines[2], 87, format(fmt::formatCache("(F11.7)"), at(AffineScaleX).value));
+            put(lines[2], 103, meanErrorText("(F6.1)", at(AffineScaleX).meanError));
+            for (int m = 0; m < 3; ++m) writeLine(lines[static_cast<std::size_t>(m)]);
+
+            const AffineDeformation d = affineDeformation(ex, ey, mx, my);
+            const std::string undefined(columns(markers_, 51, 56));
+            const auto figure = [&](bool defined, std::string_view form, double value) {
+                return defined ? format(fmt::formatCache(form), value) : undefined;
+            };
+            const std::array<std::string, 4> figures{figure(d.scalesDefined, "(F9.6)", d.a),
+                                                     figure(d.scalesDefined, "(F9.6)", d.b),
+                                                     figure(d.directionDefined, "(F9.5)", d.direction),
+                                                     figure(d.deformationDefined, "(F9.5)", d.deformation)};
+            writeLine(" ");
+            writeLine(lines[3]);
+            for (int m = 0; m < 4; ++m) {
+                std::string line = wholeLine(texts_.line(kDeformationLine1 + m).view());
+                std::string field(12, ' ');
+                put(field, 1, figures[static_cast<std::size_t>(m)]);
+                put(line, 74, field);
+                writeLine(line);
+            }
+            writeLine(" ");
+            const auto xmlValue = [&](std::string_view form, double value) {
+                return format(fmt::formatCache(form), value);
+            };
+            const auto xmlError = [&](int kind) {
+                return res_.m0PlanValid ? format(*formats_.f24_1, at(kind).meanError) : undefined;
+            };
+            XMLAFFP(group, xmlValue("(F24.1)", 0.1 * at(AffineShiftY).value), xmlError(AffineShiftY),
+                    xmlValue("(F24.1)", 0.1 * at(AffineShiftX).value), xmlError(AffineShiftX),
+                    xmlValue("(F24.5)", 1e-5 * at(AffineRotationY).value), xmlError(AffineRotationY),
+                    xmlValue("(F24.5)", 1e-5 * at(AffineRotationX).value), xmlError(AffineRotationX),
+                    xmlValue("(F24.7)", at(AffineScaleY).value), xmlError(AffineScaleY),
+                    xmlValue("(F24.7)", at(AffineScaleX).value), xmlError(AffineScaleX),
+                    figure(d.directionDefined, "(F24.5)", d.direction), figure(d.scalesDefined, "(F24.6)", d.a),
+                    figure(d.scalesDefined, "(F24.6)", d.b), figure(d.deformationDefined, "(F24.5)", d.deformation));
+        } else {
+            std::string line1 = wholeLine(texts_.line(kHelmertLine1).view());
+            std::string line2 = wholeLine(texts_.line(kHelmertLine2).view());
+            const auto shift = [&](std::string& line, const SessionParameter& p, std::string& value, std::string& err,
+                                   std::string& number) {
+                if (p.number == 0) {
+                    put(line, 34, columns(notEstimated, 54, 82));
+                    return;
+                }
+                put(line, 34, format(fmt::formatCache("(F9.1)"), -0.1 * p.value));
+                put(line, 48, meanErrorText("(F6.1)", p.meanError));
+                number = format(*formats_.i3, p.number);
+                put(line, 59, number);
+                value = format(*formats_.f24_1, -0.1 * p.value);
+                err = res_.m0PlanValid ? format(*formats_.f24_1, p.meanError) : xmlErr;
+            };
+            shift(line1, shiftY, dyValue, dyErr, dyNumber);
+            shift(line2, shiftX, dxValue, dxErr, dxNumber);
+            const auto other = [&](std::string& line, const SessionParameter& p, double shown, int col,
+                                   std::string_view form, std::string& value, std::string& err, std::string& number) {
+                if (p.number == 0) {
+                    put(line, 79, columns(notEstimated, 53, 83));
+                    return;
+                }
+                put(line, col, format(fmt::formatCache(form), shown));
+                put(line, 94, meanErrorText("(F6.3)", p.meanError));
+                number = format(*formats_.i3, p.number);
+                put(line, 106, number);
+                value = format(fmt::formatCache("(F24.3)"), shown);
+                err = res_.m0PlanValid ? format(fmt::formatCache("(F24.3)"), p.meanError) : xmlErr;
+            };
+            other(line1, rotation, 0.1 * rotation.value, 77, "(F12.3)", rotValue, rotErr, rotNumber);
+            other(line2, scale, scale.value, 80, "(F9.3)", scaleValue, scaleErr, scaleNumber);
+            writeLine(line1);
+            writeLine(line2);
+            writeLine(" ");
+        }
+
+        // The centre of gravity and the group quotient.
+        writeLine(wholeLine(texts_.line(kCentreHeading).view()));
+        std::string centre1 = wholeLine(texts_.line(kCentreLine1).view());
+        std::string centre2 = wholeLine(texts_.line(kCentreLine2).view());
+        const std::string localY = format(*formats_.f12_4, yc * 1e-4), globalY = format(*formats_.f12_4, Yc * 1e-4);
+        const std::string localX = format(*formats_.f12_4, xc * 1e-4), globalX = format(*formats_.f12_4, Xc * 1e-4);
+        put(centre1, 33, localY);
+        put(centre1, 79, globalY);
+        put(centre2, 33, localX);
+        put(centre2, 79, globalX);
+        writeLine(centre1);
+        writeLine(centre2);
+        std::string quotient(kLineLength, ' ');
+        if (cp_.KooListNumber2 > 0 && !pre_ && listA_ && n > 0) {
+            put(quotient, 96, columns(texts_.line(kAffineHeadings).view(), 90, 95));
+            if (res_.m0PlanValid && redundancy > 1e-12)
+                put(quotient, 103, format(fmt::formatCache("(F6.2)"), std::sqrt(squares / redundancy)));
+            else
+                put(quotient, 103, columns(markers_, 51, 56));
+        }
+        writeLine(quotient);
+        XMLTRPP(dyValue, dyErr, dyNumber, dxValue, dxErr, dxNumber, rotValue, rotErr, rotNumber, scaleValue, scaleErr,
+                scaleNumber, localY, globalY, localX, globalX, columns(quotient, 102, 109),
+                st_.sessionCode(k).view());
     }
 
     // A new page that continues the set: the headings, a blank line, the
@@ -790,8 +1101,10 @@ private:
             stationHeadings();
             writeRecord(" ");
             std::string continued = stationLine_;
-            put(continued, 39, columns(markers_, 119, 132));
-            blankColumns(continued, 53, static_cast<int>(kLineLength));
+            // An affine group keeps its caption in 39-50.
+            const int at = affineHead_ ? 52 : 39;
+            put(continued, at, columns(markers_, 119, 132));
+            blankColumns(continued, at + 14, static_cast<int>(kLineLength));
             writeRecord(continued);
             writeRecord(texts_.line(kObservationHeading).view());
             count_ = 8;
@@ -812,15 +1125,21 @@ private:
     // group: the correction computed minus observed in mm, the figures, the
     // line without residual (EE, DE: the value in degrees, minutes and
     // seconds) and, for YY and DY, the obs element.
-    void coordinateRow(const Text<2>& type, int t, int station, bool firstComponent) {
+    void coordinateRow(const Text<2>& type, int t, int station, bool firstComponent, int i) {
         const bool differences = type == "DY" || type == "DE";
         const bool geographic = type == "EE" || type == "DE";
+        const bool session = type == "LY";
         const float sigma = obs_.accuracy[t];
         const int target = obs_.target[t];
         const double l = obs_.value[t];
-        const bool computed = !(pre_ && sigma < 0.0f);
+        bool computed = !(pre_ && sigma < 0.0f);
         double v = 0.0;
-        if (computed && target >= 1) {
+        if (session) {
+            // The session's corrections, formed before its parameter lines.
+            const SessionRow& r = sessionRows_[static_cast<std::size_t>(i)];
+            if (!pre_) computed = computed && r.computed;
+            v = r.v;
+        } else if (computed && target >= 1) {
             const Column<double>& c = firstComponent ? pts_.y : pts_.x;
             double observed = c[target];
             if (differences && station >= 1) observed -= c[station];
@@ -840,14 +1159,17 @@ private:
             }
         }
         if (pre_) v = sigma;
-        static const Text<2> codes[4][2] = {{" Y", " X"}, {"DY", "DX"}, {" E", " N"}, {"DE", "DN"}};
-        const Text<2>& code = codes[(geographic ? 2 : 0) + (differences ? 1 : 0)][firstComponent ? 0 : 1];
+        static const Text<2> codes[5][2] = {{" Y", " X"}, {"DY", "DX"}, {" E", " N"}, {"DE", "DN"}, {"LY", "LX"}};
+        const Text<2>& code =
+            codes[session ? 4 : (geographic ? 2 : 0) + (differences ? 1 : 0)][firstComponent ? 0 : 1];
         const int j = oc_.equationRowOf[t];
         const bool clipped = clipped_[static_cast<std::size_t>(t)] != 0;
         const RowFigures f = computed ? reliability(t, j, sigma, v, clipped, code) : RowFigures{};
         if (sigma > 0.0f && f.state != Reliability::None)
-            addToSums(sums_.slot(differences ? SlotSumKind::CoordinateDifferences : SlotSumKind::Coordinates), f,
-                      sigma, v, clipped);
+            addToSums(sums_.slot(session       ? SlotSumKind::GpsCoordinates
+                                 : differences ? SlotSumKind::CoordinateDifferences
+                                               : SlotSumKind::Coordinates),
+                      f, sigma, v, clipped);
         const std::string improvement =
             pre_ || !computed ? std::string(7, ' ') : format(*formats_.improvementLength, v);
         std::string apriori;
@@ -972,6 +1294,7 @@ private:
     bool listA_ = false;
     bool deflections_ = false;  // the PROGVERS switch gives the deflection reduction
     bool projection_ = false;   // program-version mode 3 or 5: the projection reduction
+    bool affineHead_ = false;   // the group head is an affine session's
     std::string_view markers_;
     char newPointMark_ = ' ';
     char stationMark_ = ' ';
@@ -984,6 +1307,7 @@ private:
     std::unordered_set<std::int64_t> angleKeys_;
     std::unordered_set<std::int64_t> distanceKeys_;
     std::vector<char> clipped_;
+    std::vector<SessionRow> sessionRows_;
 };
 
 }  // namespace

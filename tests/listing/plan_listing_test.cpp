@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <numeric>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include <Eigen/Dense>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <gtest/gtest.h>
@@ -1194,6 +1196,550 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RankCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
+// GPS sessions (LY): the group head, the Helmert or affine parameters with
+// the centre of gravity and the group quotient, the rows with corrections
+// from an independent transform, and their XML elements.
+
+class Sessions : public HandBuilt {
+protected:
+    // An LY set of session `name` with group code `code`.
+    int session(const std::string& name, const std::string& code, bool affine) {
+        const int k = net_.set("LY", 1);
+        net_.stations.sessionFlag[k] = -1;
+        std::string text = name;
+        text.resize(14, ' ');
+        net_.stations.sessionText[k] = Text<22>(text + code);
+        if (affine) net_.stations.affineFlag[k] = -1;
+        return k;
+    }
+    // A Helmert parameter of kind `kind` under number `number` at unknown
+    // position 2.
+    void helmert(int k, int kind, int number, double value, float meanError) {
+        const auto kk = static_cast<std::size_t>(kind);
+        net_.stations.parameterNumber[kk][k] = number;
+        if (number == 0) return;
+        net_.parameters.gpsPosition[kk][static_cast<std::size_t>(number)] = 2;
+        net_.parameters.gpsValue[kk][2] = value;
+        net_.sessionMeanErrors.gps[kk][2] = meanError;
+    }
+    void affineParameter(int k, int kind, double value, float meanError) {
+        const auto kk = static_cast<std::size_t>(kind);
+        net_.stations.affineNumber[kk][k] = 2;
+        net_.parameters.affinePosition[kk][2] = 1;
+        net_.parameters.affineValue[kk][1] = value;
+        net_.sessionMeanErrors.affine[kk][1] = meanError;
+    }
+    // The centroids of set k: local (yc, xc) and network (Yc, Xc), 0.1 mm.
+    void centroids(int k, double yc, double xc, double Yc, double Xc) {
+        net_.stationColumns.localCentroidY[k] = yc;
+        net_.stationColumns.localCentroidX[k] = xc;
+        net_.stationColumns.gridCentroidY[k] = Yc;
+        net_.stationColumns.gridCentroidX[k] = Xc;
+    }
+    // The network offsets (mm) of a point from the network centroid.
+    Eigen::Vector2d offsets(int point, double Yc, double Xc) const {
+        return {(net_.points.y[point] - Yc) * 0.1, (net_.points.x[point] - Xc) * 0.1};
+    }
+};
+
+std::string fixed(const char* form, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, form, value);
+    return text;
+}
+
+// A similarity session with all four parameters: the rotation of 412.34567
+// gon is listed and kept as 12.34567 gon; the corrections are the network
+// offsets turned into the local frame less the stretched local offsets and
+// the shifts; the quotient is formed from its own sums.
+TEST_F(Sessions, HelmertParametersCentreQuotientAndRows) {
+    PlanNetwork& n = net_;
+    controlParameters().KooListNumber2 = 1;
+    const int k = session("SESSION-1", "++++0000", false);
+    const double shiftY = 1234.0, shiftX = -567.0, scale = 12.5;  // 0.1 mm, ppm
+    helmert(k, GpsShiftY, 3, shiftY, 1.5f);
+    helmert(k, GpsShiftX, 3, shiftX, 2.25f);
+    helmert(k, GpsRotation, 3, 41234567.0, 0.125f);
+    helmert(k, GpsScale, 3, scale, 0.75f);
+    const double Yc = (n.points.y[n_] + n.points.y[t_]) / 2.0, Xc = (n.points.x[n_] + n.points.x[t_]) / 2.0;
+    const double yc = 3000000.0, xc = -1500000.0;
+    centroids(k, yc, xc, Yc, Xc);
+    // Local coordinates where the transformation puts the points, moved by
+    // these offsets (0.1 mm).
+    const double rho = 1234567.0 * std::numbers::pi / 2e7;
+    const Eigen::Matrix2d turn = Eigen::Rotation2Dd(rho).toRotationMatrix();
+    const double stretch = 1.0 + scale * 1e-6;
+    const std::array<double, 4> moved{25.0, -13.0, 7.0, -40.0};
+    std::vector<double> local, expectedV;
+    int m = 0;
+    for (int point : {n_, t_}) {
+        const Eigen::Vector2d mapped = turn * offsets(point, Yc, Xc);
+        const Eigen::Vector2d shifts(0.1 * shiftY, 0.1 * shiftX);
+        const Eigen::Vector2d exact = (mapped - shifts) / stretch * 10.0 + Eigen::Vector2d(yc, xc);
+        for (int axis = 0; axis < 2; ++axis, ++m) {
+            const double l = exact(axis) + moved[static_cast<std::size_t>(m)];
+            local.push_back(l);
+            coordinate(point, l, axis == 0 ? 1.0f : -1.0f);
+            const double centre = axis == 0 ? yc : xc;
+            expectedV.push_back(mapped(axis) - shifts(axis) - stretch * (l - centre) * 0.1);
+        }
+    }
+    ListingRun run = list();
+    const std::vector<std::string>& l = run.lines;
+    const std::string head = lineOf({{3, "SESS."}, {9, "SESSION-1"}, {25, "GPS session"}});
+    const auto at = std::find(l.begin(), l.end(), head);
+    ASSERT_NE(at, l.end());
+    EXPECT_EQ(*(at - 1), " ");
+    EXPECT_EQ(cols(*(at + 1), 3, 5), "No.");
+    double squares = 0.0;
+    for (double v : expectedV) squares += v * v / 9.0;
+    const std::vector<std::string> block(at + 2, at + 10);
+    const std::vector<std::string> expectedBlock = {
+        lineOf({{3, "Shift y [mm]"}, {34, "   -123.4"}, {44, "+-"}, {48, "   1.5"}, {55, "No."}, {59, "  3"},
+                {63, "Rotation [cc]"}, {77, "  123456.700"}, {90, "+-"}, {94, " 0.125"}, {101, "No."}, {106, "  3"}}),
+        lineOf({{3, "Shift x [mm]"}, {34, "     56.7"}, {44, "+-"}, {48, "   2.2"}, {55, "No."}, {59, "  3"},
+                {63, "Scale [ppm]"}, {80, "   12.500"}, {90, "+-"}, {94, " 0.750"}, {101, "No."}, {106, "  3"}}),
+        " ",
+        lineOf({{3, "CENTRE OF GRAVITY [m]"}, {36, "local"}, {82, "network"}}),
+        lineOf({{22, "local y"}, {33, "    300.0000"}, {67, "network Y"}, {79, " 600500.0000"}}),
+        lineOf({{22, "local x"}, {33, "   -150.0000"}, {67, "network X"}, {79, " 200500.0000"}}),
+        lineOf({{96, "Quot.:"}, {103, fixed("%6.2f", std::sqrt(squares / 2.0))}}),
+        lineOf({{9, "N             +"}}),
+    };
+    EXPECT_EQ(block, expectedBlock);
+    // The rotation stays normalised in the table.
+    EXPECT_DOUBLE_EQ(n.parameters.gpsValue[GpsRotation][2], 1234567.0);
+    // The rows: LY and LX codes, the value in metres, v in mm.
+    const std::string zi = "  50.    18";
+    const char* codes[] = {"LY", "LX", "LY", "LX"};
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < 4; ++r) {
+        const std::string v = fixed("%7.1f", expectedV[r]);
+        rows.push_back(lineOf({{3, "   " + std::to_string(r + 1) + " "}, {9, codes[r]},
+                               {24, fixed("%13.4f", local[r] * 1e-4)}, {47, v + "    3.0"},
+                               {61, zi + fixed("%5.1f", expectedV[r] / std::sqrt(4.5))}}));
+    }
+    EXPECT_EQ(*(at + 10), rows[0]);
+    EXPECT_EQ(*(at + 11), rows[1]);
+    EXPECT_EQ(*(at + 12), lineOf({{9, "T"}}));
+    EXPECT_EQ(*(at + 13), rows[2]);
+    EXPECT_EQ(*(at + 14), rows[3]);
+    // The sums of the GPS slot.
+    const GroupSums& g = run.sums.slot(SlotSumKind::GpsCoordinates);
+    EXPECT_NEAR(g.R, 2.0, 1e-5);
+    EXPECT_NEAR(g.S, squares, 1e-4 * squares);
+    // XML: the station, transParam and the obs elements.
+    const std::vector<std::string> st = run.elements("station");
+    ASSERT_EQ(st.size(), 1u);
+    EXPECT_EQ(attribute(st[0], "obsType"), "gpsSession");
+    EXPECT_EQ(attribute(st[0], "name"), "SESSION-1");
+    ASSERT_EQ(run.elements("transParam").size(), 1u);
+    EXPECT_EQ(attribute(run.elements("transParam")[0], "sessID"), "++++0000");
+    const std::vector<std::pair<std::string, std::array<std::string, 3>>> parameters = {
+        {"dy", {"-123.4", "1.5", "3"}}, {"dx", {"56.7", "2.2", "3"}},
+        {"rot", {"123456.700", "0.125", "3"}}, {"scale", {"12.500", "0.750", "3"}}};
+    for (const auto& [name, values] : parameters) {
+        const std::vector<std::string> e = run.elements(name);
+        ASSERT_EQ(e.size(), 1u) << name;
+        EXPECT_EQ(attribute(e[0], "value"), values[0]) << name;
+        EXPECT_EQ(attribute(e[0], "err"), values[1]) << name;
+        EXPECT_EQ(attribute(e[0], "number"), values[2]) << name;
+    }
+    const std::string centre = run.elements("centerOfGravity").at(0);
+    EXPECT_EQ(attribute(centre, "localY"), "300.0000");
+    EXPECT_EQ(attribute(centre, "localX"), "-150.0000");
+    EXPECT_EQ(attribute(centre, "globalY"), "600500.0000");
+    EXPECT_EQ(attribute(centre, "globalX"), "200500.0000");
+    EXPECT_EQ(attribute(centre, "quotient"), trim(fixed("%6.2f", std::sqrt(squares / 2.0))));
+    const std::vector<std::string> obs = run.elements("obs");
+    ASSERT_EQ(obs.size(), 4u);
+    EXPECT_EQ(attribute(obs[1], "target"), "LX");
+    EXPECT_EQ(attribute(obs[1], "wi"), fixed("%.4f", expectedV[1] / std::sqrt(4.5)));
+    test::expectWellFormed(run.xmlPath);
+}
+
+// Parameters without a number print the not-estimated text and give "na";
+// without a variance factor every mean error is "INDET." ("indet" in the
+// XML) and the quotient is not formed.
+TEST_F(Sessions, ParametersNotEstimatedAndNoVarianceFactor) {
+    PlanNetwork& n = net_;
+    n.results.m0PlanValid = false;
+    controlParameters().KooListNumber2 = 1;
+    const int k = session("S-2", "+0000000", false);
+    helmert(k, GpsShiftY, 1, -80.0, 1.5f);
+    helmert(k, GpsShiftX, 0, 0.0, 0.0f);
+    helmert(k, GpsRotation, 0, 0.0, 0.0f);
+    helmert(k, GpsScale, 4, 2.0, 0.5f);
+    centroids(k, 0.0, 0.0, n.points.y[n_], n.points.x[n_]);
+    // Without rotation the offsets are taken as they are.
+    coordinate(n_, 5.0, 1.0f);     // v = 0 + 8 (shift -8 mm) - 0.5 (1 + 2e-6) mm
+    coordinate(n_, -20.0, -1.0f);  // v = 0 - 0 + 2 (1 + 2e-6) mm
+    ListingRun run = list();
+    const std::vector<std::string>& l = run.lines;
+    const auto at = std::find(l.begin(), l.end(), lineOf({{3, "SESS."}, {9, "S-2"}, {25, "GPS session"}}));
+    ASSERT_NE(at, l.end());
+    EXPECT_EQ(*(at + 2), lineOf({{3, "Shift y [mm]"}, {34, "      8.0"}, {44, "+-"}, {48, "INDET."}, {55, "No."},
+                                 {59, "  1"}, {63, "Rotation [cc]"}, {82, "not estimated"}}));
+    EXPECT_EQ(*(at + 3), lineOf({{3, "Shift x [mm]"}, {36, "not estimated"}, {63, "Scale [ppm]"}, {80, "    2.000"},
+                                 {90, "+-"}, {94, "INDET."}, {101, "No."}, {106, "  4"}}));
+    EXPECT_EQ(*(at + 8), lineOf({{96, "Quot.:"}, {103, "INDET."}}));
+    EXPECT_EQ(cols(*(at + 10), 47, 53), fixed("%7.1f", 8.0 - 0.5 * (1.0 + 2e-6)));
+    EXPECT_EQ(cols(*(at + 11), 47, 53), fixed("%7.1f", 2.0 * (1.0 + 2e-6)));
+    const auto value = [&](const std::string& name, const std::string& attr) {
+        return attribute(run.elements(name).at(0), attr);
+    };
+    EXPECT_EQ(value("dy", "value"), "8.0");
+    EXPECT_EQ(value("dy", "err"), "indet");
+    EXPECT_EQ(value("dy", "number"), "1");
+    for (const char* name : {"dx", "rot"}) {
+        EXPECT_EQ(value(name, "value"), "na") << name;
+        EXPECT_EQ(value(name, "err"), "") << name;
+        EXPECT_EQ(value(name, "number"), "") << name;
+    }
+    EXPECT_EQ(value("scale", "err"), "indet");
+    EXPECT_EQ(value("centerOfGravity", "quotient"), "INDET.");
+    test::expectWellFormed(run.xmlPath);
+}
+
+// The rotation is brought into [-20000000, 20000000] (1e-5 gon) before it is
+// listed, and stays so in the table.
+struct RotationCase {
+    const char* name;
+    double value;
+    const char* shown;
+    double stored;
+};
+class SessionRotations : public Sessions, public ::testing::WithParamInterface<RotationCase> {};
+
+TEST_P(SessionRotations, ListedAndStoredNormalised) {
+    const RotationCase& c = GetParam();
+    const int k = session("R", "", false);
+    helmert(k, GpsRotation, 1, c.value, 0.5f);
+    ListingRun run = list();
+    const auto at = std::find(run.lines.begin(), run.lines.end(), lineOf({{3, "SESS."}, {9, "R"}, {25, "GPS session"}}));
+    ASSERT_NE(at, run.lines.end());
+    EXPECT_EQ(cols(*(at + 2), 77, 88), c.shown);
+    EXPECT_EQ(net_.parameters.gpsValue[GpsRotation][2], c.stored);
+    EXPECT_EQ(attribute(run.elements("rot").at(0), "value"), trim(c.shown));
+}
+INSTANTIATE_TEST_SUITE_P(Values, SessionRotations,
+                         ::testing::Values(RotationCase{"ThreeQuarters", 30000000.0, "-1000000.000", -10000000.0},
+                                           RotationCase{"HalfCircle", 20000000.0, " 2000000.000", 20000000.0},
+                                           RotationCase{"MinusHalfCircle", -20000000.0, "-2000000.000", -20000000.0},
+                                           RotationCase{"ThreeCircles", 120000100.0, "      10.000", 100.0},
+                                           RotationCase{"Inside", -1234.5, "    -123.450", -1234.5}),
+                         [](const ::testing::TestParamInfo<RotationCase>& info) { return info.param.name; });
+
+// The network image of the local axes: the local x axis at bearing ex with
+// length mx, the local y axis at bearing 100 gon + ey with length my;
+// columns (y, x) of the matrix that takes local to network offsets.
+Eigen::Matrix2d affineAxes(double ex, double ey, double mx, double my) {
+    const auto along = [](double bearing, double length) {
+        return Eigen::Vector2d(length * std::sin(bearing), length * std::cos(bearing));
+    };
+    Eigen::Matrix2d a;
+    a.col(0) = along(ey + std::numbers::pi / 2.0, my);
+    a.col(1) = along(ex, mx);
+    return a;
+}
+
+// An affine session: the parameter lines, the deformation figures against
+// the singular values of the transformation and the bearing of its largest
+// stretch, and the corrections from the inverse transformation.
+TEST_F(Sessions, AffineParametersDeformationAndRows) {
+    PlanNetwork& n = net_;
+    controlParameters().KooListNumber2 = 1;
+    const int k = session("AFF-1", "AFFIN", true);
+    const double rotX = 1300000.0, rotY = 1335000.0, scaleX = 1.0018, scaleY = 0.99574;
+    affineParameter(k, AffineShiftY, 2500.0, 1.25f);
+    affineParameter(k, AffineShiftX, -1200.0, 2.5f);
+    affineParameter(k, AffineRotationX, rotX, 12.0f);
+    affineParameter(k, AffineScaleX, scaleX, 4.5f);
+    affineParameter(k, AffineRotationY, rotY, 13.0f);
+    affineParameter(k, AffineScaleY, scaleY, 5.5f);
+    const int q = n.point("Q", 600400.0, 200800.0);
+    const double Yc = 6004000000.0, Xc = 2004000000.0, yc = 10000.0, xc = 20000.0;
+    centroids(k, yc, xc, Yc, Xc);
+    const double ex = rotX * std::numbers::pi / 2e7, ey = rotY * std::numbers::pi / 2e7;
+    const Eigen::Matrix2d axes = affineAxes(ex, ey, scaleX, scaleY);
+    const Eigen::Vector2d shifts(250.0, -120.0);
+    const std::array<double, 6> moved{31.0, -12.0, 4.0, 17.0, -22.0, 9.0};
+    std::vector<double> expectedV;
+    int m = 0;
+    for (int point : {n_, t_, q}) {
+        const Eigen::Vector2d mapped = axes.inverse() * offsets(point, Yc, Xc);
+        for (int axis = 0; axis < 2; ++axis, ++m) {
+            const double centre = axis == 0 ? yc : xc;
+            const double l = (mapped(axis) - shifts(axis)) * 10.0 + centre + moved[static_cast<std::size_t>(m)];
+            coordinate(point, l, axis == 0 ? 1.0f : -1.0f);
+            expectedV.push_back(mapped(axis) - shifts(axis) - (l - centre) * 0.1);
+        }
+    }
+    ListingRun run = list();
+    const std::vector<std::string>& l = run.lines;
+    const auto at = std::find(l.begin(), l.end(),
+                              lineOf({{3, "SESS."}, {9, "AFF-1"}, {25, "GPS session"}, {39, "AFFINE GROUP"}}));
+    ASSERT_NE(at, l.end());
+    EXPECT_EQ(cols(*(at + 1), 3, 5), "No.");
+    const std::vector<std::string> parameterLines(at + 2, at + 5);
+    const std::vector<std::string> expectedLines = {
+        lineOf({{3, "AFFINE PARAMETERS"}, {27, "Shift y [mm]"}, {45, "   250.0"}, {54, "+-"}, {58, "   1.2"},
+                {65, "[mm]"}, {70, "Shift x [mm]"}, {90, "  -120.0"}, {99, "+-"}, {103, "   2.5"}, {110, "[mm]"}}),
+        lineOf({{3, "Group number"}, {23, "  2"}, {27, "Rot. y [gon]"}, {43, "  13.35000"}, {54, "+-"},
+                {58, "  13.0"}, {65, "[cc]"}, {70, "Scale y"}, {87, "  0.9957400"}, {99, "+-"}, {103, "   5.5"},
+                {110, "[ppm]"}}),
+        lineOf({{27, "Rot. x [gon]"}, {43, "  13.00000"}, {54, "+-"}, {58, "  12.0"}, {65, "[cc]"}, {70, "Scale x"},
+                {87, "  1.0018000"}, {99, "+-"}, {103, "   4.5"}, {110, "[ppm]"}}),
+    };
+    EXPECT_EQ(parameterLines, expectedLines);
+    EXPECT_EQ(*(at + 5), " ");
+    EXPECT_EQ(*(at + 6), lineOf({{3, "AFFINE DEFORMATION"}}));
+    // The deformation: a and |b| the singular values, the direction of a the
+    // bearing of the first left singular vector (mod 200 gon), the angular
+    // deformation asin((a - b) / (a + b)).
+    const Eigen::JacobiSVD<Eigen::Matrix2d> svd(axes, Eigen::ComputeFullU);
+    const double a = svd.singularValues()(0), b = svd.singularValues()(1);
+    const Eigen::Vector2d u = svd.matrixU().col(0);
+    const double direction = std::fmod(std::atan2(u(0), u(1)) * 200.0 / std::numbers::pi + 400.0, 200.0);
+    const double deformation = std::asin((a - b) / (a + b)) * 200.0 / std::numbers::pi;
+    const std::array<std::pair<std::string, double>, 4> figures{
+        {{"Scale factor a (largest)", a}, {"Scale factor b (smallest)", b}, {"Direction of a [gon]", direction},
+         {"Largest angular deformation [gon]", deformation}}};
+    for (std::size_t r = 0; r < figures.size(); ++r) {
+        const std::string& line = *(at + 7 + static_cast<long>(r));
+        EXPECT_EQ(cols(line, 1, 73), cols(lineOf({{3, figures[r].first}}), 1, 73));
+        EXPECT_EQ(cols(line, 83, 133), std::string(51, ' '));
+        EXPECT_NEAR(number(line, 74, 82), figures[r].second, r < 2 ? 1e-6 : 1e-5) << figures[r].first;
+    }
+    EXPECT_EQ(*(at + 11), " ");
+    EXPECT_EQ(*(at + 12), lineOf({{3, "CENTRE OF GRAVITY [m]"}, {36, "local"}, {82, "network"}}));
+    double squares = 0.0;
+    for (double v : expectedV) squares += v * v / 9.0;
+    EXPECT_EQ(*(at + 15), lineOf({{96, "Quot.:"}, {103, fixed("%6.2f", std::sqrt(squares / 3.0))}}));
+    // The rows in table order.
+    std::vector<std::string> improvements;
+    for (const std::string& line : l)
+        if (cols(line, 9, 10) == "LY" || cols(line, 9, 10) == "LX") improvements.push_back(cols(line, 47, 53));
+    std::vector<std::string> expectedImprovements;
+    for (double v : expectedV) expectedImprovements.push_back(fixed("%7.1f", v));
+    EXPECT_EQ(improvements, expectedImprovements);
+    // XML.
+    const std::vector<std::string> affine = run.elements("affineParam");
+    ASSERT_EQ(affine.size(), 1u);
+    EXPECT_EQ(attribute(affine[0], "group"), "2");
+    const std::vector<std::pair<std::string, std::array<std::string, 2>>> parameters = {
+        {"dy", {"250.0", "1.2"}},          {"dx", {"-120.0", "2.5"}},         {"roty", {"13.35000", "13.0"}},
+        {"rotx", {"13.00000", "12.0"}},    {"scaley", {"0.9957400", "5.5"}}, {"scalex", {"1.0018000", "4.5"}}};
+    for (const auto& [name, values] : parameters) {
+        const std::vector<std::string> e = run.elements(name);
+        ASSERT_GE(e.size(), 1u) << name;
+        EXPECT_EQ(attribute(e[0], "value"), values[0]) << name;
+        EXPECT_EQ(attribute(e[0], "err"), values[1]) << name;
+    }
+    const std::string d = run.elements("deformation").at(0);
+    EXPECT_NEAR(std::stod(attribute(d, "aValue")), a, 1e-6);
+    EXPECT_NEAR(std::stod(attribute(d, "bValue")), b, 1e-6);
+    EXPECT_NEAR(std::stod(attribute(d, "aDir")), direction, 1e-5);
+    EXPECT_NEAR(std::stod(attribute(d, "maxDefDir")), deformation, 1e-5);
+    // The session's transParam follows, with the Helmert numbers all absent.
+    const std::vector<std::string> trans = run.elements("transParam");
+    ASSERT_EQ(trans.size(), 1u);
+    EXPECT_EQ(attribute(trans[0], "sessID"), "AFFIN");
+    EXPECT_EQ(attribute(run.elements("rot").at(0), "value"), "na");
+    EXPECT_LT(run.xml.find("<affineParam"), run.xml.find("<transParam"));
+    test::expectWellFormed(run.xmlPath);
+}
+
+// The bearing of the largest stretch over all quadrants of the axis
+// rotations: half the sum of the two angles, each in its own quadrant, is
+// the first left singular vector's bearing, never the smallest stretch's.
+TEST_F(Sessions, AffineDirectionInEveryQuadrant) {
+    for (const auto& [rx, ry] : std::vector<std::pair<double, double>>{
+             {1300000.0, 1335000.0}, {21300000.0, 21000000.0}, {-9000000.0, -8700000.0}, {31000000.0, 30500000.0},
+             {10000000.0, 10300000.0}, {0.0, 250000.0}}) {
+        net_.stationCount = 0;
+        net_.obsCount = 0;
+        const int k = session("D", "AFFIN", true);
+        affineParameter(k, AffineRotationX, rx, 1.0f);
+        affineParameter(k, AffineRotationY, ry, 1.0f);
+        affineParameter(k, AffineScaleX, 1.02, 1.0f);
+        affineParameter(k, AffineScaleY, 0.97, 1.0f);
+        ListingRun run = list();
+        const Eigen::Matrix2d axes = affineAxes(rx * std::numbers::pi / 2e7, ry * std::numbers::pi / 2e7, 1.02, 0.97);
+        const Eigen::JacobiSVD<Eigen::Matrix2d> svd(axes, Eigen::ComputeFullU);
+        const Eigen::Vector2d u = svd.matrixU().col(0);
+        const double direction = std::fmod(std::atan2(u(0), u(1)) * 200.0 / std::numbers::pi + 400.0, 200.0);
+        const double listed = std::stod(attribute(run.elements("deformation").at(0), "aDir"));
+        // Bearings of an axis: modulo 200 gon.
+        EXPECT_NEAR(std::remainder(listed - direction, 200.0), 0.0, 1e-5) << rx << " " << ry;
+    }
+}
+
+// An affine group without a variance factor: every mean error of its lines
+// and of affineParam is the not-computed text of line 45, transParam's are
+// "indet" where a number is given.
+TEST_F(Sessions, AffineWithoutVarianceFactor) {
+    net_.results.m0PlanValid = false;
+    const int k = session("AFF-0", "AFFIN", true);
+    for (int kind = 1; kind <= AffineParameterKinds; ++kind)
+        affineParameter(k, kind, kind == AffineScaleX || kind == AffineScaleY ? 1.0 : 0.0, 2.0f);
+    ListingRun run = list();
+    const auto at = std::find(run.lines.begin(), run.lines.end(),
+                              lineOf({{3, "SESS."}, {9, "AFF-0"}, {25, "GPS session"}, {39, "AFFINE GROUP"}}));
+    ASSERT_NE(at, run.lines.end());
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_EQ(cols(*(at + 2 + m), 58, 63), "INDET.") << m;
+        EXPECT_EQ(cols(*(at + 2 + m), 103, 108), "INDET.") << m;
+    }
+    for (const char* name : {"dy", "dx", "roty", "rotx", "scaley", "scalex"})
+        EXPECT_EQ(attribute(run.elements(name).at(0), "err"), "INDET.") << name;
+    test::expectWellFormed(run.xmlPath);
+}
+
+// A session in a geographic job: the network offsets in mm from the
+// group's centroid, east by R cos of the centroid's latitude.
+TEST_F(Sessions, GeographicJobTakesOffsetsInMillimetres) {
+    PlanNetwork& n = net_;
+    controlParameters().Ellipsoidal = kFlagOn;
+    const double radius = 63710000000.0;  // 0.1 mm
+    n.points.MeanRadius = radius;
+    const double lat = 46.5 * std::numbers::pi / 180.0, lon = 7.5 * std::numbers::pi / 180.0;
+    const int p = n.point("P", 0.0, 0.0);
+    const int q = n.point("Q", 0.0, 0.0);
+    n.points.y[p] = lon;
+    n.points.x[p] = lat;
+    // Q: 300 m east and 400 m north of P.
+    n.points.y[q] = lon + 3000000.0 / (radius * std::cos(lat));
+    n.points.x[q] = lat + 4000000.0 / radius;
+    const int k = session("GEO", "++000000", false);
+    helmert(k, GpsShiftY, 1, 0.0, 1.0f);
+    helmert(k, GpsShiftX, 1, 0.0, 1.0f);
+    centroids(k, 0.0, 0.0, lon, lat);
+    // Q observed 2.5 mm east and 1.5 mm south of the offsets in metres.
+    coordinate(q, 3000000.0 + 25.0, 1.0f);
+    coordinate(q, 4000000.0 - 15.0, -1.0f);
+    ListingRun run = list();
+    std::vector<std::string> v;
+    for (const std::string& line : run.lines)
+        if (cols(line, 9, 10) == "LY" || cols(line, 9, 10) == "LX") v.push_back(cols(line, 47, 53));
+    EXPECT_EQ(v, (std::vector<std::string>{"   -2.5", "    1.5"}));
+}
+
+// Degenerate affine blocks: the identity (the difference of the axis
+// vectors 0: no direction), a y axis of length 0 (b = 0: no angular
+// deformation; its rows cannot be mapped back) and zero scales (a = b = 0;
+// no row can be mapped back). The undefined figures show "INDET.", and no
+// NaN reaches a line.
+struct DegenerateCase {
+    const char* name;
+    double scaleX, scaleY;  // the axes are not turned
+    const char* a;
+    const char* b;
+    const char* direction;
+    const char* deformation;
+    bool yMapped, xMapped;
+};
+class DegenerateAffine : public Sessions, public ::testing::WithParamInterface<DegenerateCase> {};
+
+TEST_P(DegenerateAffine, UndefinedFiguresShowTheirText) {
+    const DegenerateCase& c = GetParam();
+    const int k = session("DEG", "AFFIN", true);
+    for (int kind = 1; kind <= AffineParameterKinds; ++kind)
+        affineParameter(k, kind, kind == AffineScaleX ? c.scaleX : kind == AffineScaleY ? c.scaleY : 0.0, 1.0f);
+    centroids(k, 0.0, 0.0, net_.points.y[n_], net_.points.x[n_]);
+    controlParameters().KooListNumber2 = 1;
+    coordinate(n_, 30.0, 1.0f);
+    coordinate(n_, -10.0, -1.0f);
+    ListingRun run = list();
+    const auto at = std::find(run.lines.begin(), run.lines.end(), lineOf({{3, "AFFINE DEFORMATION"}}));
+    ASSERT_NE(at, run.lines.end());
+    const auto field = [](const char* text) {
+        std::string f(text);
+        f.resize(12, ' ');
+        return f;
+    };
+    EXPECT_EQ(cols(*(at + 1), 74, 85), field(c.a));
+    EXPECT_EQ(cols(*(at + 2), 74, 85), field(c.b));
+    EXPECT_EQ(cols(*(at + 3), 74, 85), field(c.direction));
+    EXPECT_EQ(cols(*(at + 4), 74, 85), field(c.deformation));
+    const std::string d = run.elements("deformation").at(0);
+    EXPECT_EQ(attribute(d, "aDir"), trim(c.direction));
+    EXPECT_EQ(attribute(d, "maxDefDir"), trim(c.deformation));
+    std::vector<std::string> rows;
+    for (const std::string& line : run.lines)
+        if (cols(line, 9, 10) == "LY" || cols(line, 9, 10) == "LX") rows.push_back(line);
+    ASSERT_EQ(rows.size(), 2u);
+    // Where a unit scale maps back: v = 0 - 3.0 and 0 + 1.0 mm; elsewhere
+    // no number, no correction, no figures.
+    const std::array<std::pair<bool, const char*>, 2> mapped{{{c.yMapped, "   -3.0"}, {c.xMapped, "    1.0"}}};
+    for (std::size_t r = 0; r < 2; ++r) {
+        if (mapped[r].first) {
+            EXPECT_EQ(cols(rows[r], 3, 7), "   " + std::to_string(r + 1) + " ");
+            EXPECT_EQ(cols(rows[r], 47, 53), mapped[r].second);
+        } else {
+            EXPECT_EQ(cols(rows[r], 3, 7), "     ");
+            EXPECT_EQ(cols(rows[r], 47, 53), "       ");
+            EXPECT_EQ(cols(rows[r], 61, 84), std::string(24, ' '));
+        }
+    }
+    if (!c.yMapped && !c.xMapped) {
+        EXPECT_EQ(*(at + 9), lineOf({{96, "Quot.:"}, {103, "INDET."}}));
+    }
+    const std::string listing = std::accumulate(run.lines.begin(), run.lines.end(), std::string());
+    for (const std::string& text : {run.xml, listing}) {
+        EXPECT_EQ(text.find("nan"), std::string::npos);
+        EXPECT_EQ(text.find("NaN"), std::string::npos);
+        EXPECT_EQ(text.find("inf"), std::string::npos);
+    }
+    test::expectWellFormed(run.xmlPath);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, DegenerateAffine,
+    ::testing::Values(
+        DegenerateCase{"Identity", 1.0, 1.0, " 1.000000", " 1.000000", "INDET.", "  0.00000", true, true},
+        DegenerateCase{"YAxisOfLengthZero", 1.0, 0.0, " 1.000000", " 0.000000", "  0.00000", "INDET.", false, true},
+        DegenerateCase{"ZeroScales", 0.0, 0.0, " 0.000000", " 0.000000", "INDET.", "INDET.", false, false}),
+    [](const ::testing::TestParamInfo<DegenerateCase>& info) { return info.param.name; });
+
+// A session without rows: its head, parameters and centre, a blank quotient
+// line, no target; the XML stays well formed.
+TEST_F(Sessions, SessionWithoutRows) {
+    controlParameters().KooListNumber2 = 1;
+    const int k = session("EMPTY", "", false);
+    helmert(k, GpsShiftY, 1, 0.0, 0.0f);
+    ListingRun run = list();
+    const auto at = std::find(run.lines.begin(), run.lines.end(),
+                              lineOf({{3, "SESS."}, {9, "EMPTY"}, {25, "GPS session"}}));
+    ASSERT_NE(at, run.lines.end());
+    EXPECT_EQ(*(at + 8), std::string(133, ' '));
+    EXPECT_EQ(*(at + 9), " ");
+    EXPECT_TRUE(run.elements("target").empty());
+    EXPECT_EQ(attribute(run.elements("centerOfGravity").at(0), "quotient"), "");
+    test::expectWellFormed(run.xmlPath);
+}
+
+// A page break inside an affine group repeats its head with the caption in
+// 39-50 and the continuation text from 52.
+TEST_F(Sessions, AffineGroupContinuedOnANewPage) {
+    const int k = session("LONG", "AFFIN", true);
+    for (int kind = 1; kind <= AffineParameterKinds; ++kind)
+        affineParameter(k, kind, kind == AffineScaleX || kind == AffineScaleY ? 1.0 : 0.0, 1.0f);
+    for (int r = 0; r < 25; ++r) {
+        coordinate(n_, 0.0, 1.0f);
+        coordinate(n_, 0.0, -1.0f);
+    }
+    ListingRun run = list();
+    const std::string continued =
+        lineOf({{3, "SESS."}, {9, "LONG"}, {25, "GPS session"}, {39, "AFFINE GROUP"}, {52, "(CONTINUED)"}});
+    const auto at = std::find(run.lines.begin(), run.lines.end(), continued);
+    ASSERT_NE(at, run.lines.end());
+    EXPECT_EQ(*(at - 1), " ");
+    EXPECT_EQ(cols(*(at + 1), 3, 5), "No.");
+    EXPECT_EQ(*(at + 2), lineOf({{9, "N             +"}}));
+    test::expectWellFormed(run.xmlPath);
+}
+
+// ---------------------------------------------------------------------------
 // The listing texts of the section: every slice the listing reads holds a
 // text, every column it fills is blank in its line.
 
@@ -1232,6 +1778,37 @@ TEST(PlanListingTexts, SlicesReadHoldTextsAndFilledColumnsAreBlank) {
         {163, 107, 108}, {185, 50, 133}, {130, 30, 133},
         {131, 9, 23}, {131, 39, 133}, {133, 30, 133}, {134, 9, 23}, {134, 39, 133}};
     for (const auto& [line, a, b] : filled) EXPECT_EQ(text(line, a, b), "") << line << ": " << a << "-" << b;
+    // GPS sessions: the head and the not-estimated texts (53-87 as the
+    // altimetric listing reads them), the parameter, deformation and centre
+    // lines and their variants for systems with E and N.
+    for (const auto& [line, a, b] : std::vector<std::array<int, 3>>{
+             {136, 1, 42}, {136, 54, 82}, {136, 53, 83}, {136, 53, 87}, {137, 1, 133}, {138, 1, 133},
+             {166, 1, 133}, {167, 1, 133}, {168, 1, 133}, {198, 1, 29}, {199, 1, 38}, {200, 1, 133},
+             {201, 1, 133}, {202, 1, 133}, {203, 1, 133}, {210, 1, 133}, {211, 1, 133}, {212, 1, 133},
+             {213, 1, 35}, {213, 70, 81}, {213, 90, 95}, {214, 1, 73}, {215, 1, 73}, {216, 1, 73},
+             {217, 1, 73}})
+        EXPECT_NE(text(line, a, b), "") << line << ": " << a << "-" << b;
+    std::vector<std::array<int, 3>> sessionFilled = {{136, 9, 22}, {136, 39, 50}, {136, 53, 53}, {136, 83, 87},
+                                                     {213, 36, 69}, {213, 82, 89}, {213, 96, 133}};
+    for (int line : {137, 138, 200, 201})
+        for (const auto& [a, b] : std::vector<std::array<int, 2>>{{34, 42}, {48, 53}, {59, 61}, {94, 99}, {106, 108}})
+            sessionFilled.push_back({line, a, b});
+    for (int line : {137, 200}) sessionFilled.push_back({line, 77, 88});
+    for (int line : {138, 201}) sessionFilled.push_back({line, 80, 88});
+    for (int line : {210, 211, 212})
+        for (const auto& [a, b] : std::vector<std::array<int, 2>>{{43, 52}, {58, 63}, {87, 97}, {103, 108}})
+            sessionFilled.push_back({line, a, b});
+    sessionFilled.push_back({211, 23, 25});
+    for (int line : {214, 215, 216, 217}) sessionFilled.push_back({line, 74, 133});
+    for (int line : {167, 168, 202, 203})
+        for (const auto& [a, b] : std::vector<std::array<int, 2>>{{33, 44}, {79, 90}}) sessionFilled.push_back({line, a, b});
+    for (const auto& [line, a, b] : sessionFilled) EXPECT_EQ(text(line, a, b), "") << line << ": " << a << "-" << b;
+    // The systems with E and N name the session lines' axes so.
+    exchangeHeadings(listingTexts());
+    EXPECT_EQ(text(137, 1, 14), "Shift E [mm]");
+    EXPECT_EQ(text(138, 1, 14), "Shift N [mm]");
+    EXPECT_EQ(text(167, 1, 32), "local E");
+    EXPECT_EQ(text(168, 60, 78), "network N");
     listingTexts().reset();
 }
 

@@ -1,0 +1,361 @@
+// GPS height sessions in the altimetric listing: the session heading with
+// its parameter lines, the continued heading after a page break and after
+// a levelling station, the tilt check, the XML station with transParam,
+// and the residuals of the session rows against a computation written in
+// the test from the session model (the observed vector of the session
+// turned back by its tilts about the reference point, shifted and scaled)
+// and against the height adjustment's own residuals of the same rows.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "adjust/levelling_reference.h"
+#include "adjust/normal_matrix.h"
+#include "listing/height_listing.h"
+#include "runtime/format.h"
+
+namespace zelo::heighttest {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+std::vector<std::string> listingLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A session's parameters as the listing reads them; a kind left out is
+// not estimated.
+struct Session {
+    bool hasShift = false, hasTiltX = false, hasTiltY = false, hasScale = false;
+    double shift = 0.0;  // 0.1 mm
+    double tiltX = 0.0;  // 1e-5 gon
+    double tiltY = 0.0;  // 1e-5 gon
+    double scale = 1.0;
+};
+
+// The residual (mm) of a GPS height h (0.1 mm) of a point at (y, x) with
+// adjusted height H (0.1 mm, the origin height included), computed from
+// the session model: about the reference point (y0, x0, h0) the vector
+// (dy, dz) of the observation is turned back by the tilt about the x axis
+// and (dx, dz) by the tilt about the y axis, each tilt accounting for the
+// height the turned vector lost; then shift and scale.
+double modelResidual(const Session& s, double H, double h, double y, double x, double y0, double x0, double h0) {
+    const double dy = 0.1 * (y - y0), dx = 0.1 * (x - x0), dz = 0.1 * (h - h0);
+    auto tiltTerm = [&](double d, double tilt) {
+        const double theta = tilt * kPi / 2e7;  // 1e-5 gon to radians
+        return dz - (dz * std::cos(theta) - d * std::sin(theta));
+    };
+    double transformed = 0.1 * h;
+    if (s.hasShift) transformed += 0.1 * s.shift;
+    if (s.hasTiltX) transformed += tiltTerm(dy, s.tiltX);
+    if (s.hasTiltY) transformed += tiltTerm(dx, s.tiltY);
+    const double m = s.hasScale ? s.scale : 1.0;
+    return 0.1 * H - m * transformed;
+}
+
+class SessionListingTest : public LevellingFixture {
+protected:
+    void SetUp() override {
+        LevellingFixture::SetUp();
+        cp().ProgVersion = 1;
+        cp().WLimitHeight = 3.5f;
+        cp().RobustHeightOn = 0;
+        cp().DeflectionMode = 0;
+    }
+
+    void adjustOnly() { RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, nullptr); }
+    void listAfterAdjustment() {
+        work().lineCounter = 10;
+        WRABRAL(AltimetricListingInputs{store_, 1, t_.readerTables(), t_.adjustmentTables(), 0});
+        finishFiles();
+        lines_ = listingLines(listing_);
+    }
+
+    // A session of type "LH" with its texts and the parameter numbers of
+    // the kinds it estimates (each kind numbered k at position k).
+    int session(const std::string& name, const std::string& id, const std::string& book, const std::string& date,
+                const std::string& weather, int number, const Session& p) {
+        const int s = set("LH", 1);
+        t_.stations.sessionText[at(s)] = std::string(Text<14>(name).view()) + std::string(Text<8>(id).view());
+        t_.stations.fbuch[at(s)] = book;
+        t_.stations.verdat[at(s)] = date;
+        t_.stations.weather[at(s)] = weather;
+        const bool has[] = {p.hasShift, p.hasTiltX, p.hasTiltY, p.hasScale};
+        for (int kind = 1; kind <= 4; ++kind) {
+            if (!has[kind - 1]) continue;
+            t_.stations.parameterNumber[at(4 + kind)][at(s)] = number;
+            t_.parameters.gpsHeightPosition[at(kind)][at(number)] = number;
+        }
+        sessions_[s] = p;
+        return s;
+    }
+    void countParameters() {
+        int counts[5] = {};
+        for (const auto& [s, p] : sessions_) {
+            counts[1] += p.hasShift;
+            counts[2] += p.hasTiltX;
+            counts[3] += p.hasTiltY;
+            counts[4] += p.hasScale;
+        }
+        cp().HeightShiftCount = counts[1];
+        cp().HeightRotXCount = counts[2];
+        cp().HeightRotYCount = counts[3];
+        cp().HeightScaleCount = counts[4];
+        cp().HeightSessionCount = static_cast<int>(sessions_.size());
+    }
+    // The parameters of every session written over what the adjustment
+    // left, with their mean errors.
+    void setValues(int s, const Session& p, float shiftError, float tiltError, float scaleError) {
+        sessions_[s] = p;
+        auto put = [&](int kind, double value, float error) {
+            const int number = t_.stations.parameterNumber[at(4 + kind)][at(s)];
+            if (number <= 0) return;
+            t_.parameters.gpsHeightValue[at(kind)][at(number)] = value;
+            t_.parameters.gpsHeightMeanError[at(kind)][at(number)] = error;
+        };
+        put(1, p.shift, shiftError);
+        put(2, p.tiltX, tiltError);
+        put(3, p.tiltY, 0.5f * tiltError);
+        put(4, p.scale, scaleError);
+    }
+
+    double residualOf(int i) const {
+        const int s = t_.altimetric.columns.stationSet[i];
+        const AltimetricColumns& c = t_.altimetric.columns;
+        const int P = c.pair[i].second;
+        return modelResidual(sessions_.at(s), H(P) + t_.points.OriginHeight, t_.observations.value[at(i)],
+                             t_.points.y[at(P)], t_.points.x[at(P)], c.y0[s], c.x0[s], c.h0[s]);
+    }
+
+    // The observed value of row i that leaves the residual e (mm) under the
+    // session's model.
+    void observeWithResidual(int i, double e) {
+        double& h = t_.observations.value[at(i)];
+        const int s = t_.altimetric.columns.stationSet[i];
+        const double m = sessions_.at(s).hasScale ? sessions_.at(s).scale : 1.0;
+        for (int k = 0; k < 60; ++k) h += (residualOf(i) - e) / (0.1 * m);
+        h = std::round(h);  // the observed heights are held to 0.1 mm
+    }
+
+    // The GPS rows of the listing: lines that carry a session's field book
+    // in columns 122-129.
+    std::vector<std::string> gpsRows(const std::string& book) const {
+        std::vector<std::string> rows;
+        for (const std::string& line : lines_)
+            if (line.size() >= 129 && line.substr(121, book.size()) == book) rows.push_back(line);
+        return rows;
+    }
+
+    std::string rowsFrom(const std::string& marker) const {
+        std::string text;
+        bool started = false;
+        for (const std::string& line : lines_) {
+            if (!started && line.find(marker) != std::string::npos) started = true;
+            if (!started) continue;
+            std::string trimmed = line;
+            trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+            text += trimmed + "\n";
+        }
+        return text;
+    }
+
+    std::map<int, Session> sessions_;
+    std::vector<std::string> lines_;
+};
+
+// Tilt 3001 (1e-5 gon) raises message 1214 with 300 (1e-4 gon).
+constexpr const char* kWithMeanErrors =
+    "  GPS:  SESSION-A                                       BOOK-S1   GPS-A     28.12.26  CLOUDY\n"
+    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
+    " &**** 1214  *****  300\n"
+    "  Height shift            dh [mm]    123.4 +-     2.5 No.   1 Tilt x-axis [cc]     300.100 +-     0.750 No.    1\n"
+    "  Session        A0000001 m [ppm]   12.300 +-   1.500 No.   1 Tilt y-axis [cc]   not estimated\n"
+    "     1  A                500.3413          0.5   5.0  40.    33  0.2                                                     BOOK-S1\n"
+    "     2  N             +  512.1713          0.7   5.0  64.    26  0.2                                                     BOOK-S1\n"
+    "     3  B                504.4002         -1.2   5.0   9.    70 -0.8                                                     BOOK-S1\n"
+    "1 ZELO  Network adjustment                                                            Date:\n"
+    "  Least-squares adjustment                                                                          Page     2\n"
+    "  ------------------------------------------------------------------------------------------------------------\n"
+    "  NR.   POINT          OBS. VALUE  CTRL     V  SIGMA   ZI NABLA   WI    GI     DIST. ZEN.ANGLE           IH     SH DATE      BOOK\n"
+    "                             [M]   [MM]   [MM]  [MM]  [%]  [MM]       [MM]       [M]     [GON]  [MM]    [M]    [M]\n"
+    "\n"
+    "  GPS:  SESSION-A                     (CONTINUED)\n"
+    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
+    "     4  C                498.1059          0.3   5.0  55.    28  0.1                                                     BOOK-S1\n"
+    "\n"
+    "        A                500.0000\n"
+    "        -------------------------\n"
+    "     5  N             +   12.3017          0.0   1.5   9.    21  0.1       1118.0340\n"
+    "\n"
+    "  GPS:  SESSION-A                     (CONTINUED)\n"
+    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
+    "     6  D                519.6335          1.0   5.0  27.    40  0.4                                                     BOOK-S1\n"
+    "1 ZELO  Network adjustment                                                            Date:\n"
+    "  Least-squares adjustment                                                                          Page     3\n"
+    "  ------------------------------------------------------------------------------------------------------------\n"
+    "  NR.   POINT          OBS. VALUE  CTRL     V  SIGMA   ZI NABLA   WI    GI     DIST. ZEN.ANGLE           IH     SH DATE      BOOK\n"
+    "                             [M]   [MM]   [MM]  [MM]  [%]  [MM]       [MM]       [M]     [GON]  [MM]    [M]    [M]\n"
+    "\n"
+    "  GPS:  SESSION-B                                       BOOK-S2   GPS-B     29.12.26  RAIN\n"
+    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
+    "  Height shift            dh [mm]  not estimated              Tilt x-axis [cc]   not estimated\n"
+    "  Session        B0000002 m [ppm]  not estimated              Tilt y-axis [cc]   not estimated\n"
+    "     7  N             +  512.3025         -0.8   8.0  97.    34 -0.1                                                     BOOK-S2\n"
+    "     8  B                504.9987          1.3   8.0 100.    33  0.2                                                     BOOK-S2\n";
+
+// Mean errors not available: the INDET. text in each mean-error field.
+constexpr const char* kWithoutMeanErrors =
+    "  GPS:  SESSION-A                                       BOOK-S1   GPS-A     28.12.26  CLOUDY\n"
+    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
+    " &**** 1214  *****  300\n"
+    "  Height shift            dh [mm]    123.4 +-  INDET. No.   1 Tilt x-axis [cc]     300.100 +-  INDET.   No.    1\n"
+    "  Session        A0000001 m [ppm]   12.300 +-  INDET. No.   1 Tilt y-axis [cc]   not estimated\n"
+    "     1  A                500.3413          0.5   5.0  40.    33  0.2                                                     BOOK-S1\n"
+    "     2  N             +  512.1713          0.7   5.0  64.    26  0.2                                                     BOOK-S1\n"
+    "     3  B                504.4002         -1.2   5.0   9.    70 -0.8                                                     BOOK-S1\n"
+    "1 ZELO  Network adjustment                                                            Date:\n"
+    "  Least-squares adjustment                                                                          Page     2\n"
+    "  ------------------------------------------------------------------------------------------------------------\n"
+    "  NR.   POINT          OBS. VALUE  CTRL     V  SIGMA   ZI NABLA   WI    GI     DIST. ZEN.ANGLE           IH     SH DATE      BOOK\n"
+    "                             [M]   [MM]   [MM]  [MM]  [%]  [MM]       [MM]       [M]     [GON]  [MM]    [M]    [M]\n"
+    "\n"
+    "  GPS:  SESSION-A                     (CONTINUED)\n"
+    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
+    "     4  C                498.1059          0.3   5.0  55.    28  0.1                                                     BOOK-S1\n"
+    "\n"
+    "        A                500.0000\n"
+    "        -------------------------\n"
+    "     5  N             +   12.3017          0.0   1.5   9.    21  0.1       1118.0340\n"
+    "\n"
+    "  GPS:  SESSION-A                     (CONTINUED)\n"
+    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
+    "     6  D                519.6335          1.0   5.0  27.    40  0.4                                                     BOOK-S1\n"
+    "1 ZELO  Network adjustment                                                            Date:\n"
+    "  Least-squares adjustment                                                                          Page     3\n"
+    "  ------------------------------------------------------------------------------------------------------------\n"
+    "  NR.   POINT          OBS. VALUE  CTRL     V  SIGMA   ZI NABLA   WI    GI     DIST. ZEN.ANGLE           IH     SH DATE      BOOK\n"
+    "                             [M]   [MM]   [MM]  [MM]  [%]  [MM]       [MM]       [M]     [GON]  [MM]    [M]    [M]\n"
+    "\n"
+    "  GPS:  SESSION-B                                       BOOK-S2   GPS-B     29.12.26  RAIN\n"
+    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
+    "  Height shift            dh [mm]  not estimated              Tilt x-axis [cc]   not estimated\n"
+    "  Session        B0000002 m [ppm]  not estimated              Tilt y-axis [cc]   not estimated\n"
+    "     7  N             +  512.3025         -0.8   8.0  97.    34 -0.1                                                     BOOK-S2\n"
+    "     8  B                504.9987          1.3   8.0 100.    33  0.2                                                     BOOK-S2\n";
+
+
+// Two sessions: the first estimates shift, tilt about x and scale and
+// leaves the tilt about y; its rows go over a page break, and its first
+// row comes back after a levelling station. The second estimates nothing.
+class SessionPageTest : public SessionListingTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void network() {
+        const int a = addPoint("A", 0.0, 0.0, 500.0, 0.0, true);
+        n_ = addPoint("N", 1000.0, 500.0, 512.3, 0.02, false);
+        const int b = addPoint("B", 2000.0, 0.0, 505.0, 0.0, true);
+        const int c = addPoint("C", 500.0, 1500.0, 498.0, 0.0, true);
+        const int d = addPoint("D", 1500.0, 1200.0, 520.0, 0.0, true);
+        listB({n_});
+        Session first;
+        first.hasShift = first.hasTiltX = first.hasScale = true;
+        s1_ = session("SESSION-A", "A0000001", "BOOK-S1", "GPS-A     28.12.26", "CLOUDY", 1, first);
+        int k = 0;
+        for (int p : {a, n_, b, c, d}) rows1_.push_back(row(p, (trueH_.at(p) * 1000.0 + 3.0 * std::sin(k++)) * 10.0, 5.0f));
+        level(a, n_, 1.5, 1);
+        s2_ = session("SESSION-B", "B0000002", "BOOK-S2", "GPS-B     29.12.26", "RAIN", 2, Session{});
+        for (int p : {n_, b}) rows2_.push_back(row(p, (trueH_.at(p) * 1000.0 - 2.0 * std::cos(k++)) * 10.0, 8.0f));
+        countParameters();
+    }
+    int n_ = 0, s1_ = 0, s2_ = 0;
+    std::vector<int> rows1_, rows2_;
+};
+
+TEST_P(SessionPageTest, ListsThePagesByteForByte) {
+    runState().linesPerPage = 20;
+    network();
+    adjustOnly();
+    Session first = sessions_.at(s1_);
+    first.shift = 1234.0;
+    first.tiltX = 3001.0;
+    first.scale = 1.0000123;
+    setValues(s1_, first, 2.5f, 0.75f, 1.5e-6f);
+    for (std::size_t k = 0; k < rows1_.size(); ++k) observeWithResidual(rows1_[k], 1.2 * std::sin(2.0 * k + 0.5));
+    for (std::size_t k = 0; k < rows2_.size(); ++k) observeWithResidual(rows2_[k], -0.8 + 2.1 * k);
+    res().m0AltiValid = GetParam();
+    // The last row of the first session is listed after the levelling
+    // station.
+    AltimetricColumns& c = alti();
+    ASSERT_EQ(c.processingLength, 8);
+    const int order[] = {rows1_[0], rows1_[1], rows1_[2], rows1_[3], c.processingList[6], rows1_[4], rows2_[0],
+                         rows2_[1]};
+    for (int e = 1; e <= 8; ++e) c.processingList[e] = order[e - 1];
+    listAfterAdjustment();
+    const std::string rows = rowsFrom("GPS:  SESSION-A");
+    EXPECT_EQ(rows, GetParam() ? kWithMeanErrors : kWithoutMeanErrors) << rows;
+
+    // Every session row's residual against the session model.
+    int checked = 0;
+    for (const auto& [book, rowsOf] : {std::pair{std::string("BOOK-S1"), rows1_}, std::pair{std::string("BOOK-S2"), rows2_}})
+        for (const std::string& line : gpsRows(book))
+            for (int i : rowsOf)
+                if (line.substr(8, 14) == std::string(t_.points.key(alti().pair[i].second).view())) {
+                    EXPECT_NEAR(std::strtod(line.substr(40, 6).c_str(), nullptr), residualOf(i), 0.0501) << line;
+                    ++checked;
+                }
+    EXPECT_EQ(checked, 7);
+
+    // One station per session heading and one for the row after the
+    // levelling station, each with the session's transParam.
+    const std::string sessionA = "<station obsType=\"gpsSession\" name=\"SESSION-A\">";
+    const std::string paramsA = GetParam()
+        ? "<transParam sessID=\"A0000001\"><dh value=\"123.4\" err=\"2.5\" number=\"1\"/>"
+          "<rx value=\"300.100\" err=\"0.750\" number=\"1\"/><ry value=\"na\" err=\"\" number=\"\"/>"
+          "<scale value=\"12.300\" err=\"1.500\" number=\"1\"/></transParam>"
+        : "<transParam sessID=\"A0000001\"><dh value=\"123.4\" err=\"indet\" number=\"1\"/>"
+          "<rx value=\"300.100\" err=\"indet\" number=\"1\"/><ry value=\"na\" err=\"\" number=\"\"/>"
+          "<scale value=\"12.300\" err=\"indet\" number=\"1\"/></transParam>";
+    const std::string paramsB =
+        "<transParam sessID=\"B0000002\"><dh value=\"na\" err=\"\" number=\"\"/><rx value=\"na\" err=\"\" "
+        "number=\"\"/><ry value=\"na\" err=\"\" number=\"\"/><scale value=\"na\" err=\"\" number=\"\"/></transParam>";
+    std::string xml;
+    for (char ch : xml_)
+        if (ch != '\r' && ch != '\n') xml += ch;
+    // The writer indents; compare without the blanks between elements.
+    std::string packed;
+    for (std::size_t k = 0; k < xml.size(); ++k) {
+        if (xml[k] == ' ' && (packed.empty() || packed.back() == '>')) continue;
+        packed += xml[k];
+    }
+    const std::size_t opened = packed.find(sessionA + paramsA);
+    ASSERT_NE(opened, std::string::npos) << packed;
+    const std::size_t levelling = packed.find("<station obsType=\"heightDiff\"", opened);
+    ASSERT_NE(levelling, std::string::npos);
+    const std::size_t again = packed.find(sessionA + paramsA, levelling);
+    ASSERT_NE(again, std::string::npos);
+    EXPECT_NE(packed.find("<target name=\"D", again), std::string::npos);
+    EXPECT_EQ(packed.find("<target", levelling), packed.find("<target", again));
+    EXPECT_NE(packed.find("<station obsType=\"gpsSession\" name=\"SESSION-B\">" + paramsB, again), std::string::npos);
+    // The continued heading after the page break writes no second station.
+    EXPECT_EQ(packed.find(sessionA, opened + 1), again);
+    EXPECT_EQ(std::system(("xmllint --noout " + dir_.file("job.prnx")).c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MeanErrors, SessionPageTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Available" : "NotAvailable"; });
+
+}  // namespace
+}  // namespace zelo::heighttest

@@ -85,8 +85,8 @@ protected:
         lines_ = listingLines(listing_);
     }
 
-    // A session of type "LH" with its texts and the parameter numbers of
-    // the kinds it estimates (each kind numbered k at position k).
+    // A session of type "LH" with its texts and the parameter number of
+    // the kinds it estimates, at the unknown slot of the same number.
     int session(const std::string& name, const std::string& id, const std::string& book, const std::string& date,
                 const std::string& weather, int number, const Session& p) {
         const int s = set("LH", 1);
@@ -356,6 +356,173 @@ TEST_P(SessionPageTest, ListsThePagesByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(MeanErrors, SessionPageTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Available" : "NotAvailable"; });
+
+// One session with both tilts over four points, one of them new, tied by
+// a levelled line.
+class SessionGeometryTest : public SessionListingTest {
+protected:
+    void network() {
+        const int a = addPoint("A", 0.0, 0.0, 500.0, 0.0, true);
+        n_ = addPoint("N", 1000.0, 500.0, 512.3, 0.02, false);
+        const int b = addPoint("B", 2000.0, 0.0, 505.0, 0.0, true);
+        const int c = addPoint("C", 500.0, 1500.0, 498.0, 0.0, true);
+        listB({n_});
+        Session p;
+        p.hasShift = p.hasTiltX = p.hasTiltY = true;
+        s_ = session("SESSION-T", "T0000001", "BOOK-T", "", "", 1, p);
+        int k = 0;
+        for (int q : {a, n_, b, c}) rows_.push_back(row(q, (trueH_.at(q) * 1000.0 + 2.0 * std::sin(k++)) * 10.0, 5.0f));
+        level(a, n_, 1.5, 1);
+        countParameters();
+    }
+    int n_ = 0, s_ = 0;
+    std::vector<int> rows_;
+};
+
+struct TiltCase {
+    double tiltX, tiltY;
+    std::vector<std::string> messages;
+};
+
+class TiltCheckTest : public SessionGeometryTest, public ::testing::WithParamInterface<TiltCase> {};
+
+// A tilt above 3000 (1e-5 gon) raises its message with the tilt in 1e-4
+// gon, truncated toward zero; a diverged tilt gives a context number held
+// within its range, shown by I4 as asterisks.
+TEST_P(TiltCheckTest, RaisesTheMessageAboveTheLimit) {
+    const TiltCase& c = GetParam();
+    network();
+    adjustOnly();
+    Session p = sessions_.at(s_);
+    p.tiltX = c.tiltX;
+    p.tiltY = c.tiltY;
+    setValues(s_, p, 1.0f, 1.0f, 0.0f);
+    listAfterAdjustment();
+    std::vector<std::string> messages;
+    for (const std::string& line : lines_)
+        if (line.rfind(" &****", 0) == 0) messages.push_back(line);
+    EXPECT_EQ(messages, c.messages);
+    // The listing goes on with the session's rows.
+    EXPECT_EQ(gpsRows("BOOK-T").size(), rows_.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tilts, TiltCheckTest,
+    ::testing::Values(TiltCase{3000.0, -3000.0, {}}, TiltCase{3001.0, 0.0, {" &**** 1214  *****  300"}},
+                      TiltCase{-3001.0, 3009.9, {" &**** 1214  ***** -300", " &**** 1215  *****  300"}},
+                      TiltCase{0.0, -4567.9, {" &**** 1215  ***** -456"}},
+                      TiltCase{2.5e10, -2.5e10, {" &**** 1214  ***** ****", " &**** 1215  ***** ****"}}));
+
+struct AxisCase {
+    double d, dz;  // mm: the easting (and northing) and height of the row from the reference point
+};
+
+class SessionAngleTest : public SessionGeometryTest, public ::testing::WithParamInterface<AxisCase> {};
+
+// The direction a1 (a2) stored for the session is that of (dy, dz) ((dx,
+// dz)) in [0, 2 pi), the radius its length; the residual follows the
+// session model.
+TEST_P(SessionAngleTest, StoresTheDirectionOfTheLastRow) {
+    const AxisCase& c = GetParam();
+    network();
+    adjustOnly();
+    Session p = sessions_.at(s_);
+    p.shift = 250.0;
+    p.tiltX = 1500.0;
+    p.tiltY = -2200.0;
+    setValues(s_, p, 1.0f, 1.0f, 0.0f);
+    const int last = rows_.back();
+    const int P = alti().pair[last].second;
+    alti().y0[s_] = t_.points.y[at(P)] - 10.0 * c.d;
+    alti().x0[s_] = t_.points.x[at(P)] - 10.0 * c.d;
+    alti().h0[s_] = t_.observations.value[at(last)] - 10.0 * c.dz;
+    listAfterAdjustment();
+    double expected = std::atan2(c.dz, c.d);
+    if (expected < 0.0) expected += 2.0 * kPi;
+    EXPECT_NEAR(alti().phiX[s_], expected, 1e-12);
+    EXPECT_NEAR(alti().phiY[s_], expected, 1e-12);
+    EXPECT_NEAR(alti().rhoX[s_], std::hypot(c.d, c.dz), 1e-9);
+    EXPECT_NEAR(alti().rhoY[s_], std::hypot(c.d, c.dz), 1e-9);
+    const std::vector<std::string> rows = gpsRows("BOOK-T");
+    ASSERT_EQ(rows.size(), rows_.size());
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        EXPECT_NEAR(std::strtod(rows[k].substr(40, 6).c_str(), nullptr), residualOf(rows_[k]), 0.0501) << rows[k];
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, SessionAngleTest,
+                         ::testing::Values(AxisCase{3.0, 4.0}, AxisCase{-3.0, 4.0}, AxisCase{-3.0, -4.0},
+                                           AxisCase{3.0, -4.0}, AxisCase{5.0, 0.0}, AxisCase{-5.0, 0.0},
+                                           AxisCase{0.0, 2.0}, AxisCase{0.0, -2.0}, AxisCase{0.0, 0.0},
+                                           AxisCase{-1500.0, 0.0}, AxisCase{0.0, -800.0}));
+
+// A whole height part with a session that estimates shift, both tilts and
+// scale over a few kilometres with tilts of some 1e-5 rad: the listing's
+// residual of every session row against the height adjustment's own
+// residual of the row (its equation times the last solution, less its
+// reduced observation) and against the session model at the adjusted
+// values. A tilt term entering with the other sign would differ by twice
+// its size, some 100 mm here.
+TEST_F(SessionListingTest, ResidualsMatchTheHeightPartsOwn) {
+    struct Pt {
+        double y, x, H;
+        bool fixed;
+    };
+    const Pt pts[] = {{0, 0, 420.0, true},       {2500, 300, 455.5, true},  {-1800, 2100, 510.2, true},
+                      {900, -2600, 388.7, true}, {3100, 2800, 472.9, true}, {1200, 1100, 440.0, false},
+                      {-700, -900, 401.3, false}, {2000, -1500, 430.8, false}};
+    std::vector<int> points, newPoints;
+    for (int k = 0; k < 8; ++k) {
+        points.push_back(addPoint("G" + std::to_string(k), pts[k].y, pts[k].x, pts[k].H, 0.2, pts[k].fixed));
+        if (!pts[k].fixed) newPoints.push_back(points.back());
+    }
+    listB(newPoints);
+    Session p;
+    p.hasShift = p.hasTiltX = p.hasTiltY = p.hasScale = true;
+    const int s = session("SESSION-W", "W0000001", "BOOK-W", "", "", 1, p);
+    // Observed heights: the true heights less a shift, tilts of 3e-5 and
+    // -2e-5 rad over the session and a scale of 15 ppm, with small errors.
+    std::vector<int> rows;
+    for (int k = 0; k < 8; ++k) {
+        const double h = (pts[k].H * 1000.0 / 1.000015 - 42.0 - 3e-5 * pts[k].y * 1000.0 + 2e-5 * pts[k].x * 1000.0 +
+                          2.0 * std::sin(2.1 * k));
+        rows.push_back(row(points[static_cast<std::size_t>(k)], std::round(h * 10.0), 5.0f));
+    }
+    level(points[0], points[5], 1.5, 1);
+    level(points[5], points[6], 1.5, 2);
+    level(points[6], points[7], 1.5, 3);
+    level(points[7], points[3], 1.5, 4);
+    countParameters();
+    cp().IterLimitHeight = 8;
+    cp().StopLimitHeight = 0;
+    RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, WRABRAL);
+    finishFiles();
+    lines_ = listingLines(listing_);
+    Session adjusted = p;
+    const auto value = [&](int kind) { return t_.parameters.gpsHeightValue[at(kind)][1]; };
+    adjusted.shift = value(1);
+    adjusted.tiltX = value(2);
+    adjusted.tiltY = value(3);
+    adjusted.scale = value(4);
+    sessions_[s] = adjusted;
+    ASSERT_GT(std::fabs(adjusted.tiltX), 100.0);  // some 1e-5 rad
+    const std::vector<std::string> listed = gpsRows("BOOK-W");
+    ASSERT_EQ(listed.size(), rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const int i = rows[k];
+        const int j = oc().equationRowOf[i];
+        ASSERT_GT(j, 0);
+        double ax = 0.0;
+        for (int slot = 1; slot <= 5; ++slot) {
+            const auto e = static_cast<std::size_t>(equationEntry(j, slot, 5));
+            const int idx = t_.equations.eqIndex[e];
+            if (idx != 0) ax += static_cast<double>(t_.equations.eqCoefCopy[e]) * t_.unknowns.passSolution[at(idx)];
+        }
+        const double own = ax - oc().reducedObs[at(i)];
+        const double shown = std::strtod(listed[k].substr(40, 6).c_str(), nullptr);
+        EXPECT_NEAR(shown, own, 0.06) << listed[k];
+        EXPECT_NEAR(shown, residualOf(i), 0.0501) << listed[k];
+    }
+}
 
 }  // namespace
 }  // namespace zelo::heighttest

@@ -18,6 +18,7 @@
 
 #include "adjust/levelling_reference.h"
 #include "adjust/normal_matrix.h"
+#include "common/listing_texts.h"
 #include "listing/height_listing.h"
 #include "runtime/format.h"
 
@@ -522,6 +523,30 @@ TEST_F(SessionListingTest, ResidualsMatchTheHeightPartsOwn) {
         EXPECT_NEAR(shown, own, 0.06) << listed[k];
         EXPECT_NEAR(shown, residualOf(i), 0.0501) << listed[k];
     }
+}
+
+// The systems with easting and northing list the session parameters under
+// lines 204 and 205, copied over 169 and 170, in the same columns.
+TEST_F(SessionGeometryTest, EastingNorthingSystemsUseTheirParameterLines) {
+    network();
+    adjustOnly();
+    Session p = sessions_.at(s_);
+    p.shift = -1234.0;
+    p.tiltX = 120.0;
+    p.tiltY = -80.0;
+    setValues(s_, p, 1.3f, 0.5f, 0.0f);
+    exchangeHeadings(listingTexts());
+    listAfterAdjustment();
+    std::vector<std::string> parameterLines;
+    for (const std::string& line : lines_)
+        if (line.find("-axis [cc]") != std::string::npos) parameterLines.push_back(line);
+    ASSERT_EQ(parameterLines.size(), 2u);
+    EXPECT_EQ(parameterLines[0].substr(0, 112),
+              "  Height shift            dh [mm]   -123.4 +-     1.3 No.   1 Tilt N-axis [cc]      12.000 +-     0.500 "
+              "No.    1");
+    EXPECT_EQ(parameterLines[1].substr(0, 112),
+              "  Session        T0000001 m [ppm]  not estimated              Tilt E-axis [cc]      -8.000 +-     0.250 "
+              "No.    1");
 }
 
 }  // namespace

@@ -28,6 +28,18 @@ inline std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
+// The records of a text file, without their line ends (LF or CR LF).
+inline std::vector<std::string> recordLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 inline void spit(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out << bytes;

@@ -27,17 +27,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-std::vector<std::string> listingLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // A session's parameters as the listing reads them; a kind left out is
 // not estimated.
 struct Session {
@@ -83,7 +72,7 @@ protected:
         work().lineCounter = 10;
         WRABRAL(AltimetricListingInputs{store_, 1, t_.readerTables(), t_.adjustmentTables(), 0});
         finishFiles();
-        lines_ = listingLines(listing_);
+        lines_ = test::recordLines(listing_);
     }
 
     // A session of type "LH" with its texts and the parameter number of
@@ -178,13 +167,17 @@ protected:
     std::vector<std::string> lines_;
 };
 
-// Tilt 3001 (1e-5 gon) raises message 1214 with 300 (1e-4 gon).
-constexpr const char* kWithMeanErrors =
+// The listing from the first session heading: the first session, over a
+// page break, after the levelling station and the second session; its
+// parameter lines are given by the case. Tilt 3001 (1e-5 gon) raises
+// message 1214 with 300 (1e-4 gon).
+std::string sessionPages(const std::string& parameterLines) {
+    return std::string(
     "  GPS:  SESSION-A                                       BOOK-S1   GPS-A     28.12.26  CLOUDY\n"
     "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
-    " &**** 1214  *****  300\n"
-    "  Height shift            dh [mm]    123.4 +-     2.5 No.   1 Tilt x-axis [cc]     300.100 +-     0.750 No.    1\n"
-    "  Session        A0000001 m [ppm]   12.300 +-   1.500 No.   1 Tilt y-axis [cc]   not estimated\n"
+    " &**** 1214  *****  300\n")
+        + parameterLines +
+        std::string(
     "     1  A                500.3413          0.5   5.0  40.    33  0.2                                                     BOOK-S1\n"
     "     2  N             +  512.1713          0.7   5.0  64.    26  0.2                                                     BOOK-S1\n"
     "     3  B                504.4002         -1.2   5.0   9.    70 -0.8                                                     BOOK-S1\n"
@@ -216,47 +209,16 @@ constexpr const char* kWithMeanErrors =
     "  Height shift            dh [mm]  not estimated              Tilt x-axis [cc]   not estimated\n"
     "  Session        B0000002 m [ppm]  not estimated              Tilt y-axis [cc]   not estimated\n"
     "     7  N             +  512.3025         -0.8   8.0  97.    34 -0.1                                                     BOOK-S2\n"
-    "     8  B                504.9987          1.3   8.0 100.    33  0.2                                                     BOOK-S2\n";
+    "     8  B                504.9987          1.3   8.0 100.    33  0.2                                                     BOOK-S2\n");
+}
 
+constexpr const char* kWithMeanErrors =
+    "  Height shift            dh [mm]    123.4 +-     2.5 No.   1 Tilt x-axis [cc]     300.100 +-     0.750 No.    1\n"
+    "  Session        A0000001 m [ppm]   12.300 +-   1.500 No.   1 Tilt y-axis [cc]   not estimated\n";
 // Mean errors not available: the INDET. text in each mean-error field.
 constexpr const char* kWithoutMeanErrors =
-    "  GPS:  SESSION-A                                       BOOK-S1   GPS-A     28.12.26  CLOUDY\n"
-    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
-    " &**** 1214  *****  300\n"
     "  Height shift            dh [mm]    123.4 +-  INDET. No.   1 Tilt x-axis [cc]     300.100 +-  INDET.   No.    1\n"
-    "  Session        A0000001 m [ppm]   12.300 +-  INDET. No.   1 Tilt y-axis [cc]   not estimated\n"
-    "     1  A                500.3413          0.5   5.0  40.    33  0.2                                                     BOOK-S1\n"
-    "     2  N             +  512.1713          0.7   5.0  64.    26  0.2                                                     BOOK-S1\n"
-    "     3  B                504.4002         -1.2   5.0   9.    70 -0.8                                                     BOOK-S1\n"
-    "1 ZELO  Network adjustment                                                            Date:\n"
-    "  Least-squares adjustment                                                                          Page     2\n"
-    "  ------------------------------------------------------------------------------------------------------------\n"
-    "  NR.   POINT          OBS. VALUE  CTRL     V  SIGMA   ZI NABLA   WI    GI     DIST. ZEN.ANGLE           IH     SH DATE      BOOK\n"
-    "                             [M]   [MM]   [MM]  [MM]  [%]  [MM]       [MM]       [M]     [GON]  [MM]    [M]    [M]\n"
-    "\n"
-    "  GPS:  SESSION-A                     (CONTINUED)\n"
-    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
-    "     4  C                498.1059          0.3   5.0  55.    28  0.1                                                     BOOK-S1\n"
-    "\n"
-    "        A                500.0000\n"
-    "        -------------------------\n"
-    "     5  N             +   12.3017          0.0   1.5   9.    21  0.1       1118.0340\n"
-    "\n"
-    "  GPS:  SESSION-A                     (CONTINUED)\n"
-    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
-    "     6  D                519.6335          1.0   5.0  27.    40  0.4                                                     BOOK-S1\n"
-    "1 ZELO  Network adjustment                                                            Date:\n"
-    "  Least-squares adjustment                                                                          Page     3\n"
-    "  ------------------------------------------------------------------------------------------------------------\n"
-    "  NR.   POINT          OBS. VALUE  CTRL     V  SIGMA   ZI NABLA   WI    GI     DIST. ZEN.ANGLE           IH     SH DATE      BOOK\n"
-    "                             [M]   [MM]   [MM]  [MM]  [%]  [MM]       [MM]       [M]     [GON]  [MM]    [M]    [M]\n"
-    "\n"
-    "  GPS:  SESSION-B                                       BOOK-S2   GPS-B     29.12.26  RAIN\n"
-    "  No.   Target            Observed   Gr  Red.     v    m.e.  zi    NV    wi     gi     Bearing    Distance  Lat.e\n"
-    "  Height shift            dh [mm]  not estimated              Tilt x-axis [cc]   not estimated\n"
-    "  Session        B0000002 m [ppm]  not estimated              Tilt y-axis [cc]   not estimated\n"
-    "     7  N             +  512.3025         -0.8   8.0  97.    34 -0.1                                                     BOOK-S2\n"
-    "     8  B                504.9987          1.3   8.0 100.    33  0.2                                                     BOOK-S2\n";
+    "  Session        A0000001 m [ppm]   12.300 +-  INDET. No.   1 Tilt y-axis [cc]   not estimated\n";
 
 
 // Two sessions: the first estimates shift, tilt about x and scale and
@@ -306,7 +268,7 @@ TEST_P(SessionPageTest, ListsThePagesByteForByte) {
     for (int e = 1; e <= 8; ++e) c.processingList[e] = order[e - 1];
     listAfterAdjustment();
     const std::string rows = rowsFrom("GPS:  SESSION-A");
-    EXPECT_EQ(rows, GetParam() ? kWithMeanErrors : kWithoutMeanErrors) << rows;
+    EXPECT_EQ(rows, sessionPages(GetParam() ? kWithMeanErrors : kWithoutMeanErrors)) << rows;
 
     // Every session row's residual against the session model.
     int checked = 0;
@@ -497,7 +459,7 @@ TEST_F(SessionListingTest, ResidualsMatchTheHeightPartsOwn) {
     cp().StopLimitHeight = 0;
     RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, WRABRAL);
     finishFiles();
-    lines_ = listingLines(listing_);
+    lines_ = test::recordLines(listing_);
     Session adjusted = p;
     const auto value = [&](int kind) { return t_.parameters.gpsHeightValue[at(kind)][1]; };
     adjusted.shift = value(1);

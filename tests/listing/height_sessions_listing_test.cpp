@@ -123,6 +123,22 @@ protected:
         put(4, p.scale, scaleError);
     }
 
+    // The points the sessions observe: A, N, B, C and D in this order, N
+    // the new point (list B), the others fixed; the first count of them.
+    std::vector<int> sessionPoints(int count) {
+        struct Pt {
+            const char* name;
+            double y, x, H;
+        };
+        const Pt pts[] = {{"A", 0.0, 0.0, 500.0}, {"N", 1000.0, 500.0, 512.3}, {"B", 2000.0, 0.0, 505.0},
+                          {"C", 500.0, 1500.0, 498.0}, {"D", 1500.0, 1200.0, 520.0}};
+        std::vector<int> rows;
+        for (int k = 0; k < count; ++k)
+            rows.push_back(addPoint(pts[k].name, pts[k].y, pts[k].x, pts[k].H, k == 1 ? 0.02 : 0.0, k != 1));
+        listB({rows[1]});
+        return rows;
+    }
+
     double residualOf(int i) const {
         const int s = t_.altimetric.columns.stationSet[i];
         const AltimetricColumns& c = t_.altimetric.columns;
@@ -220,19 +236,15 @@ constexpr const char* kWithoutMeanErrors =
     "  Height shift            dh [mm]    123.4 +-  INDET. No.   1 Tilt x-axis [cc]     300.100 +-  INDET.   No.    1\n"
     "  Session        A0000001 m [ppm]   12.300 +-  INDET. No.   1 Tilt y-axis [cc]   not estimated\n";
 
-
 // Two sessions: the first estimates shift, tilt about x and scale and
-// leaves the tilt about y; its rows go over a page break, and its first
-// row comes back after a levelling station. The second estimates nothing.
+// leaves the tilt about y; its rows go over a page break, and its last
+// row is listed after a levelling station. The second estimates nothing.
 class SessionPageTest : public SessionListingTest, public ::testing::WithParamInterface<bool> {
 protected:
     void network() {
-        const int a = addPoint("A", 0.0, 0.0, 500.0, 0.0, true);
-        n_ = addPoint("N", 1000.0, 500.0, 512.3, 0.02, false);
-        const int b = addPoint("B", 2000.0, 0.0, 505.0, 0.0, true);
-        const int c = addPoint("C", 500.0, 1500.0, 498.0, 0.0, true);
-        const int d = addPoint("D", 1500.0, 1200.0, 520.0, 0.0, true);
-        listB({n_});
+        const std::vector<int> q = sessionPoints(5);
+        const int a = q[0], b = q[2], c = q[3], d = q[4];
+        n_ = q[1];
         Session first;
         first.hasShift = first.hasTiltX = first.hasScale = true;
         s1_ = session("SESSION-A", "A0000001", "BOOK-S1", "GPS-A     28.12.26", "CLOUDY", 1, first);
@@ -325,11 +337,9 @@ INSTANTIATE_TEST_SUITE_P(MeanErrors, SessionPageTest, ::testing::Bool(),
 class SessionGeometryTest : public SessionListingTest {
 protected:
     void network() {
-        const int a = addPoint("A", 0.0, 0.0, 500.0, 0.0, true);
-        n_ = addPoint("N", 1000.0, 500.0, 512.3, 0.02, false);
-        const int b = addPoint("B", 2000.0, 0.0, 505.0, 0.0, true);
-        const int c = addPoint("C", 500.0, 1500.0, 498.0, 0.0, true);
-        listB({n_});
+        const std::vector<int> q = sessionPoints(4);
+        const int a = q[0], b = q[2], c = q[3];
+        n_ = q[1];
         Session p;
         p.hasShift = p.hasTiltX = p.hasTiltY = true;
         s_ = session("SESSION-T", "T0000001", "BOOK-T", "", "", 1, p);

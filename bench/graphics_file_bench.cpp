@@ -3,50 +3,29 @@
 // them in both) and 100000 observation rows in direction and distance sets.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "adjust/adjustment_tables.h"
+#include "graphics_job.h"
 #include "common/console.h"
-#include "common/run_state.h"
-#include "driver/job_tables.h"
 #include "input/control_parameters.h"
 #include "input/parameter_counts.h"
 #include "input/reader_tables.h"
 #include "listing/graphics_file.h"
-#include "runtime/units.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string scratch(const std::string& name) {
-    return (fs::temp_directory_path() / ("zelo_bench_" + std::to_string(::getpid()) + "_" + name)).string();
-}
-
-constexpr int kPoints = 100000;
+constexpr int kPoints = zelo::bench::kGraphicsPoints;
 constexpr int kNewPoints = 8000;
 constexpr int kPairs = 8000;
 constexpr int kRowsPerSet = 10;
 constexpr int kObservations = 100000;
 
 // The tables of one job, as the main routine owns them.
-struct Job : zelo::JobTables {
-    Job() {
+struct Job : zelo::bench::GraphicsJob {
+    Job() : GraphicsJob("graphics.ipl") {
         using namespace zelo;
-        capacityLimits().set();
-        SETUNITS(true);
-        controlParameters().reset();
-        runState().reset();
-        const CapacityLimits& caps = capacityLimits();
-        allocate(caps);
-        points.setJobDefaults(caps.MaxPoints);
-        points.setCount(kPoints);
         for (int r = 2; r <= kPoints; ++r) {
-            points.setKey(r, Text<14>("PT" + std::to_string(r)));
-            points.y[r] = 26000000000.0 + 12345.0 * r;
-            points.x[r] = 12000000000.0 + 6789.0 * r;
             points.positionObsCount[r] = r % 40;
             if (r % 2 == 0) points.text[r] = Text<24>("BOLT " + std::to_string(r));
         }
@@ -93,26 +72,12 @@ struct Job : zelo::JobTables {
             }
             stations.rangeEnd[s] = observations.count();
         }
-        units::OpenSpec spec;
-        spec.path = scratch("graphics.ipl");
-        spec.status = units::OpenStatus::Replace;
-        spec.action = units::Action::Write;
-        units::open(unitNumbers().graphics, spec);
     }
-    ~Job() { zelo::units::close(zelo::unitNumbers().graphics, zelo::units::CloseStatus::Delete); }
-
 };
 
 void BM_PlanimetricGraphicsRecords(benchmark::State& state) {
     Job job;
-    const zelo::ReaderTables reader = job.readerTables();
-    const zelo::AdjustmentTables adjustment = job.adjustmentTables();
-    const int unit = zelo::unitNumbers().graphics;
-    for (auto _ : state) {
-        zelo::units::rewind(unit);
-        zelo::WRIPL(reader, adjustment);
-    }
-    state.SetItemsProcessed(state.iterations() * (kPoints + kObservations));
+    zelo::bench::timeGraphicsRecords(state, job, zelo::WRIPL, kPoints + kObservations);
 }
 BENCHMARK(BM_PlanimetricGraphicsRecords)->Unit(benchmark::kMillisecond);
 

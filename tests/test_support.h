@@ -28,16 +28,23 @@ inline std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
-// The records of a text file, without their line ends (LF or CR LF).
-inline std::vector<std::string> recordLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
+// The lines of a text, without their CR LF or LF ends.
+inline std::vector<std::string> textLines(const std::string& text) {
+    std::vector<std::string> out;
     std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        out.push_back(l);
     }
-    return lines;
+    return out;
+}
+
+// The blank-separated words of a text.
+inline std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string t; in >> t;) out.push_back(t);
+    return out;
 }
 
 inline void spit(const fs::path& p, const std::string& bytes) {

@@ -35,6 +35,7 @@
 #include "listing/final_listing.h"
 #include "listing/final_results.h"
 #include "listing/graphics_file.h"
+#include "listing/height_graphics.h"
 #include "listing/height_listing.h"
 #include "listing/plan_listing.h"
 #include "common/text_table.h"
@@ -274,7 +275,12 @@ private:
         MSGTXT(316, 0);
         const ReaderTables job = t_.readerTables();
         const AdjustmentTables adjustment = t_.adjustmentTables();
-        RUNALTI(job, adjustment, normalMatrixStore(), matrixStart_, WRABRAL);
+        const bool heightRecords = g == 2 || g == 3;
+        RUNALTI(job, adjustment, normalMatrixStore(), matrixStart_,
+                [heightRecords](const AltimetricListingInputs& inputs) {
+                    WRABRAL(inputs);
+                    if (heightRecords) writeHeightGraphicsRecords(inputs.job, inputs.adjustment);
+                });
         t_.results.groupSums.takeAltimetric(t_.altimetric.work);
         if (cp.ReliabilityMode > 0 && nB > 0) {
             MSGTXT(311, 0);

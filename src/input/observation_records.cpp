@@ -247,7 +247,11 @@ int RDMESOBS(const MeasurementRecord& record, StationTable& stations, Observatio
             value = (f.value < 200.0 ? 100.0 - f.value : f.value - 300.0) * 1.0e5;
             break;
         case Kind::EE: case Kind::NN: case Kind::DE: case Kind::DN:
-            value = sexagesimalToRadians(f.degrees, f.minutes, f.seconds);
+            // A "-" in the degrees field (columns 20-23) is the angle's
+            // sign, also where the degrees are 0: "-0 1 13.5" is a small
+            // difference to the west or south, as the coordinate file reads it.
+            value = sexagesimalToRadians(f.degrees, f.minutes, f.seconds,
+                                         record.columns(20, 23).find('-') != std::string_view::npos);
             break;
         default:
             value = f.value * 1.0e4;
@@ -287,11 +291,14 @@ int RDMESOBS(const MeasurementRecord& record, StationTable& stations, Observatio
             set.allDirectionsExcluded = false;
         } else if (isDistance(k)) {
             ++groups.DistanceCount[g];
-        } else if (isCoordinate(k)) {
+        } else if (accuracy > 0.0f && isCoordinate(k)) {
+            // A coordinate, coordinate-difference or session row of
+            // accuracy 0 builds no equation: it is no observation of the
+            // adjustment and counts in none of its totals.
             ++counts.coordinateObsCount;
-        } else if (isCoordDiff(k)) {
+        } else if (accuracy > 0.0f && isCoordDiff(k)) {
             ++counts.coordDiffObsCount;
-        } else if (k == Kind::LY || k == Kind::LX) {
+        } else if (accuracy > 0.0f && (k == Kind::LY || k == Kind::LX)) {
             ++counts.gpsCoordObsCount;
         }
     }

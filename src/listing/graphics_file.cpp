@@ -1,9 +1,8 @@
 #include "listing/graphics_file.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <span>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "common/console.h"
@@ -38,6 +37,37 @@ void writeGraphicsHeader(int unit, GraphicsPart part, const JobTitle& title, con
     for (const std::string& r : fmt::writeRecords(form, values)) units::writeRecord(unit, r);
 }
 
+GraphicsRecordWriter::GraphicsRecordWriter(const PointTable& points)
+    : points_(points),
+      unit_(unitNumbers().graphics),
+      pointCount_(std::min(points.count(), points.capacity())) {}
+
+void GraphicsRecordWriter::write(const fmt::Format& form, std::initializer_list<fmt::Value> values) {
+    fmt::writeRecordInto(record_, form, std::span<const fmt::Value>(values.begin(), values.size()));
+    units::writeRecord(unit_, record_);
+}
+
+void GraphicsRecordWriter::keyword(std::string_view text) {
+    units::writeRecord(unit_, std::string(56, ' ') + std::string(text));
+}
+
+Text<14> GraphicsRecordWriter::name(int row, int flag) const {
+    Text<14> out;
+    IPLNAME(flag, points_.key(row).view(), out);
+    return out;
+}
+
+void writeGraphicsPairMidpoint(int unit, const PointTable& points, const PointPair& pair) {
+    const double y = (points.y[pair.first] + points.y[pair.second]) * 0.5e-4;
+    const double x = (points.x[pair.first] + points.x[pair.second]) * 0.5e-4;
+    Text<14> first;
+    Text<14> second;
+    IPLNAME(0, points.key(pair.first).view(), first);
+    IPLNAME(0, points.key(pair.second).view(), second);
+    const fmt::Value values[] = {static_cast<long long>(pointPairShownNumber(pair)), y, x, first, second};
+    units::writeRecord(unit, fmt::writeRecord(fmt::formatCache("('3',19X,I7,2F14.4,2A14)"), values));
+}
+
 void IPLNAME(int flag, std::string_view nameIn, Text<14>& nameOut) {
     const Text<14> work(nameIn);
     if (flag == 0) {
@@ -58,14 +88,10 @@ bool isDirectionType(const Text<2>& t) { return t == "RI" || t == "AZ" || t == "
 bool isDistanceType(const Text<2>& t) { return t == "DS" || t == "DP" || t == "DB"; }
 bool isHeightType(const Text<2>& t) { return t == "HW" || t == "DH" || t == "HH"; }
 
-class PlanGraphicsWriter {
+class PlanGraphicsWriter : GraphicsRecordWriter {
 public:
     PlanGraphicsWriter(const ReaderTables& job, const AdjustmentTables& adjustment)
-        : job_(job),
-          adj_(adjustment),
-          unit_(unitNumbers().graphics),
-          mode_(controlParameters().ProgVersion),
-          pointCount_(std::min(job.points.count(), job.points.capacity())) {}
+        : GraphicsRecordWriter(job.points), job_(job), adj_(adjustment), mode_(controlParameters().ProgVersion) {}
 
     void run() {
         points();
@@ -77,20 +103,6 @@ public:
     }
 
 private:
-    void write(const fmt::Format& form, std::initializer_list<fmt::Value> values) {
-        fmt::writeRecordInto(record_, form, std::span<const fmt::Value>(values.begin(), values.size()));
-        units::writeRecord(unit_, record_);
-    }
-    void keyword(std::string_view text) { units::writeRecord(unit_, std::string(56, ' ') + std::string(text)); }
-
-    bool validRow(int row) const { return row >= 1 && row <= pointCount_; }
-    // The graphics name of a point row: the whole key (flag 0) or the
-    // target form of 13 characters (flag 1).
-    Text<14> name(int row, int flag) const {
-        Text<14> out;
-        IPLNAME(flag, job_.points.key(row).view(), out);
-        return out;
-    }
     double metres(double tableValue) const { return tableValue * 1e-4; }
 
     // 1. Points 2..n: the new-point flag from a row -> list-A position map.
@@ -122,11 +134,7 @@ private:
 
     void midpoint(const PointPair& pair) {
         if (!validRow(pair.first) || !validRow(pair.second)) return;
-        const PointTable& p = job_.points;
-        const double y = (p.y[pair.first] + p.y[pair.second]) * 0.5e-4;
-        const double x = (p.x[pair.first] + p.x[pair.second]) * 0.5e-4;
-        write(fmt::formatCache("('3',19X,I7,2F14.4,2A14)"),
-              {static_cast<long long>(pointPairShownNumber(pair)), y, x, name(pair.first, 0), name(pair.second, 0)});
+        writeGraphicsPairMidpoint(unit_, job_.points, pair);
     }
 
     // 2. Midpoints: the ellipse pairs, then the rectangle pairs that are not
@@ -135,16 +143,10 @@ private:
         const PointPairList& ellipsePairs = job_.pairs.plan1;
         const PointPairList& rectanglePairs = job_.pairs.plan2;
         const RelativePairResults& rel = adj_.relativePairs;
-        std::unordered_set<std::int64_t> inEllipseList;
-        inEllipseList.reserve(static_cast<std::size_t>(std::max(ellipsePairs.count, 0)));
-        for (int i = 1; i <= ellipsePairs.count; ++i) {
-            inEllipseList.insert(pointPairKey(ellipsePairs[i]));
-            if (ellipseComputed(rel.ellipses, i)) midpoint(ellipsePairs[i]);
-        }
-        for (int i = 1; i <= rectanglePairs.count; ++i) {
-            if (inEllipseList.count(pointPairKey(rectanglePairs[i])) != 0) continue;
-            if (rectangleComputed(rel.rectangles, i)) midpoint(rectanglePairs[i]);
-        }
+        forEachPairOfBothLists(ellipsePairs, rectanglePairs, [&](int list, int i) {
+            if (list == 1 ? ellipseComputed(rel.ellipses, i) : rectangleComputed(rel.rectangles, i))
+                midpoint(list == 1 ? ellipsePairs[i] : rectanglePairs[i]);
+        });
     }
 
     // 3. MESSUNGEN: session lines of the similarity-tied local-coordinate
@@ -161,6 +163,10 @@ private:
         for (int s = 1; s <= stations; ++s) {
             const int first = st.rangeEnd[s - 1] + 1;
             const int last = std::min(st.rangeEnd[s], lastRow);
+            const Text<2>& type = st.typeCode[s];
+            // A GPS height session holds one height per row, no positions:
+            // its lines are the height part's.
+            if (type == "LH") continue;
             if ((st.sessionFlag[s] & 1) != 0) {
                 if ((st.affineFlag[s] & 1) != 0 || first > last) continue;
                 const int firstPoint = obs.target[first];
@@ -173,7 +179,6 @@ private:
                 }
                 continue;
             }
-            const Text<2>& type = st.typeCode[s];
             if (isHeightType(type)) continue;
             const bool direction = isDirectionType(type);
             if (!direction && !isDistanceType(type)) continue;
@@ -256,10 +261,7 @@ private:
 
     const ReaderTables& job_;
     const AdjustmentTables& adj_;
-    const int unit_;
     const int mode_;
-    const int pointCount_;
-    std::string record_;
 };
 
 }  // namespace

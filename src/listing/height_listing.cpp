@@ -19,6 +19,7 @@
 #include "common/run_state.h"
 #include "geodesy/distributions.h"
 #include "input/control_parameters.h"
+#include "listing/wi_statistics.h"
 #include "runtime/format.h"
 #include "runtime/units.h"
 #include "xmlout/xml_observations.h"
@@ -209,6 +210,59 @@ private:
         work_.sumSquares = static_cast<double>(static_cast<float>(work_.groupS[1]) + static_cast<float>(work_.groupS[2]) +
                                                static_cast<float>(work_.groupS[3]));
         XMLSTATC();
+        if (in_.job.lists.listBLength > 0) statisticsSummary();
+    }
+
+    // ------------------------------------------- the statistics summary
+
+    // Lines of the listing-text table.
+    static constexpr int kSummaryTitle = 72;
+    static constexpr int kSummaryRule = 73;
+    static constexpr int kLargestControlledLine = 76;
+    static constexpr int kCountLine = 77;
+    static constexpr int kCharacteristicsLine = 78;
+
+    void summaryLine(std::string_view line) {
+        write(line);
+        ++work_.lineCounter;
+    }
+
+    // The count of standardised residuals above the threshold with the
+    // largest of them, the five largest, and the characteristics; in a
+    // pre-analysis the characteristics alone.
+    void statisticsSummary() {
+        const bool controlled = largestControlledWi_ > 0.0f;
+        if (wiStatisticsStartPage(work_.lineCounter, L_, controlled, preAnalysis_)) {
+            NEWPAGE();
+            work_.lineCounter = 3;
+        } else {
+            summaryLine(" ");
+        }
+        XMLSTTAO();
+        summaryLine(text(kSummaryTitle).view());
+        summaryLine(text(kSummaryRule).view());
+        const ListingLineWriter writeLine = [this](std::string_view line) { summaryLine(line); };
+        // The list title is written whole; the factor uncertainty stands
+        // right-aligned in columns 57 to 63.
+        const WiStatisticsTexts texts{kCountLine, kLargestControlledLine, kCharacteristicsLine, 133, 58};
+        if (!preAnalysis_) {
+            const WiFigures figures{aboveThreshold_,  cp_.WLimitHeight,     largestWi_,
+                                    largestWiNumber_, largestControlledWi_, largestControlledNumber_};
+            writeLargestWi(figures, texts, writeLine);
+            if (controlled) {
+                std::array<WiListEntry, 5> top{};
+                for (std::size_t p = 0; p < top.size(); ++p) {
+                    const HeightTopEntry& e = work_.topFive[p + 1];
+                    top[p] = WiListEntry{e.absWi, e.number, e.type.view()};
+                }
+                writeListOfFive(top, texts, writeLine);
+            }
+            summaryLine(" ");
+        }
+        writeWiCharacteristics(
+            WiCharacteristics{robust_, cp_.Delta0Height, cp_.RobustConstHeight, cp_.SignificanceHeight}, texts,
+            writeLine);
+        XMLSTTC();
     }
 
     // ------------------------------------------------------------ the rows

@@ -76,10 +76,6 @@ constexpr int kStatisticsRule = 47;
 constexpr int kLargestDeterminableLine = 50;
 constexpr int kCountLine = 51;
 constexpr int kCharacteristics = 52;
-constexpr int kRobustCharacteristics = 163;
-constexpr int kLargestWiTitle = 185;
-constexpr int kLargestWiHeading = 186;
-constexpr int kLargestWiRule = 187;
 
 constexpr std::size_t kLineLength = 133;
 constexpr std::size_t kFigures = 24;  // columns 61-84
@@ -129,17 +125,12 @@ struct ListingFormats {
     const fmt::Format* directionStation;
     const fmt::Format* targetLine;
     const fmt::Format* geographicRow;
-    const fmt::Format* wiEntry;
-    const fmt::Format* i1;
-    const fmt::Format* i2;
     const fmt::Format* i3;
     const fmt::Format* i4;
     const fmt::Format* i5;
     const fmt::Format* i8;
     const fmt::Format* f5_0;
     const fmt::Format* f5_1;
-    const fmt::Format* f6_1;
-    const fmt::Format* f6_2;
     const fmt::Format* f7_1;
     const fmt::Format* f7_2;
     const fmt::Format* f8_1;
@@ -188,17 +179,12 @@ struct ListingFormats {
         targetLine = p("(8X,A14,A1)");
         geographicRow = p("(2X,A5,1X,A12,I4,I3,F9.5,10X,A14,A24)");
         directionStation = p("(8X,A14,A1,F13.5,2X,A8,7X,A7,11X,A8,2X,A18,2X,A12)");
-        wiEntry = p("(I5,4X,A2,4X,F8.1)");
-        i1 = p("(I1)");
-        i2 = p("(I2)");
         i3 = p("(I3)");
         i4 = p("(I4)");
         i5 = p("(I5)");
         i8 = p("(I8)");
         f5_0 = p("(F5.0)");
         f5_1 = p("(F5.1)");
-        f6_1 = p("(F6.1)");
-        f6_2 = p("(F6.2)");
         f7_1 = p("(F7.1)");
         f7_2 = p("(F7.2)");
         f8_1 = p("(F8.1)");
@@ -914,11 +900,8 @@ private:
     }
 
     void statistics() {
-        const float largest = rank_.largest;
-        const float determinable = rank_.largestDeterminable;
-        const bool indeterminate = largest >= kIndeterminateWi;
-        const int j = determinable > 0.0f ? 1 : 0;
-        if (count_ >= linesPerPage_ - (pre_ ? 4 : 6) - j) {
+        const bool determinable = rank_.largestDeterminable > 0.0f;
+        if (wiStatisticsStartPage(count_, linesPerPage_, determinable, pre_)) {
             NEWPAGE();
             count_ = 3;
         } else {
@@ -927,94 +910,24 @@ private:
         writeText(texts_.line(kStatisticsTitle).view());
         writeText(texts_.line(kStatisticsRule).view());
         XMLSTTPO();
+        const ListingLineWriter write = [this](std::string_view line) { writeLine(line); };
+        const WiStatisticsTexts texts{kCountLine, kLargestDeterminableLine, kCharacteristics, 49, 57};
         if (!pre_) {
-            largestWi(largest, determinable, indeterminate);
-            if (determinable > 0.0f) listOfFive();
-        }
-        writeLine(" ");
-        characteristics();
-        XMLSTTC();
-    }
-
-    // The count of |wi| above the limit and the largest of them.
-    void largestWi(float largest, float determinable, bool indeterminate) {
-        const std::string count = format(*formats_.i4, rank_.count);
-        const std::string limit = format(*formats_.f6_1, cp_.WLimitPlan);
-        std::string line = wholeLine(texts_.line(kCountLine).view());
-        put(line, 3, count);
-        put(line, 19, limit);
-        std::string value, at;
-        if (rank_.count > 0) {
-            value = indeterminate ? std::string(columns(markers_, 51, 56)) : format(*formats_.f6_1, largest);
-            at = format(*formats_.i5, rank_.largestNumber);
-            put(line, 50, value);
-            put(line, 80, at);
-        } else {
-            blankColumns(line, 34, static_cast<int>(kLineLength));
-        }
-        writeLine(line);
-        // The texts the XML element's optional values point into live to its call.
-        OptionalText detValue, detAt;
-        std::string d, dAt;
-        if (determinable > 0.0f) {
-            d = format(*formats_.f6_1, determinable);
-            dAt = format(*formats_.i5, rank_.largestDeterminableNumber);
-            if (indeterminate) {
-                std::string second = wholeLine(texts_.line(kLargestDeterminableLine).view());
-                put(second, 50, d);
-                put(second, 80, dAt);
-                writeLine(second);
+            const WiFigures figures{rank_.count,   cp_.WLimitPlan,
+                                    rank_.largest, rank_.largestNumber,
+                                    rank_.largestDeterminable, rank_.largestDeterminableNumber};
+            writeLargestWi(figures, texts, write);
+            if (determinable) {
+                std::array<WiListEntry, 5> top{};
+                for (std::size_t r = 0; r < top.size(); ++r)
+                    top[r] = WiListEntry{rank_.top[r].absWi, rank_.top[r].number, rank_.top[r].code.view()};
+                writeListOfFive(top, texts, write);
             }
-            detValue = d;
-            detAt = dAt;
         }
-        XMLBIGWI(count, limit, indeterminate ? std::string("indet") : value, at, detValue, detAt);
-    }
-
-    // The five largest determinable |wi| above the limit.
-    void listOfFive() {
-        XMLLWIO();
         writeLine(" ");
-        writeText(texts_.line(kLargestWiTitle).view().substr(0, 49));
-        writeText(texts_.line(kLargestWiHeading).view());
-        writeText(texts_.line(kLargestWiRule).view());
-        for (std::size_t r = 0; r < rank_.top.size(); ++r) {
-            const WiRanking::Entry& e = rank_.top[r];
-            if (e.number == 0) continue;
-            const std::string rank = format(*formats_.i1, static_cast<int>(r + 1));
-            const fmt::Value values[] = {e.number, e.code.view(), e.absWi};
-            std::string line(kLineLength, ' ');
-            put(line, 6, rank);
-            put(line, 9, fmt::writeRecord(*formats_.wiEntry, values));
-            writeLine(line);
-            XMLWI(rank, format(*formats_.i5, e.number), e.code.view(), format(*formats_.f8_1, e.absWi));
-        }
-        XMLLWIC();
-    }
-
-    // The limit of detectable errors and the error of the second kind, or
-    // the robust displacement factor and its uncertainty.
-    void characteristics() {
-        const float delta0 = cp_.Delta0Plan;
-        if (robust_) {
-            std::string line = wholeLine(texts_.line(kRobustCharacteristics).view());
-            const std::string factor = format(*formats_.f6_2, delta0);
-            const std::string uncertainty = format(*formats_.f6_2, delta0 - cp_.RobustConstPlan);
-            const std::string percent = format(*formats_.i2, boundedInteger(cp_.SignificancePlan));
-            put(line, 24, factor);
-            put(line, 57, uncertainty);
-            put(line, 107, percent);
-            writeLine(line);
-            XMLROBCH(factor, percent, uncertainty);
-        } else {
-            std::string line = wholeLine(texts_.line(kCharacteristics).view());
-            const std::string limit = format(*formats_.f7_1, delta0);
-            const std::string percent = format(*formats_.f6_1, cp_.SignificancePlan);
-            put(line, 27, limit);
-            put(line, 50, percent);
-            writeLine(line);
-            XMLROBCH(limit, percent);
-        }
+        writeWiCharacteristics(
+            WiCharacteristics{robust_, cp_.Delta0Plan, cp_.RobustConstPlan, cp_.SignificancePlan}, texts, write);
+        XMLSTTC();
     }
 
     // ---- output ----

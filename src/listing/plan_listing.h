@@ -7,6 +7,7 @@
 
 #include "adjust/adjustment_tables.h"
 #include "input/reader_tables.h"
+#include "listing/wi_statistics.h"
 #include "runtime/text.h"
 
 namespace zelo {
@@ -19,10 +20,6 @@ namespace zelo {
 // the systematic terms off the distances), and sets the orientation mode
 // of the job to the weighted mean when list A is not empty.
 void WRABRPL(const ReaderTables& job, const AdjustmentTables& adjustment);
-
-// |wi| at or above this marks a standardised residual that is not
-// determinable (an uncontrolled observation).
-inline constexpr float kIndeterminateWi = 1e32f;
 
 // The standardised residuals above the wi limit met in one listing: their
 // count, the largest (not determinable ones included) and the largest

@@ -420,9 +420,62 @@ const GeographicCase kGeographicCases[] = {
     {"North", geo("NN", "46", "57", "8.66"), (46.0 + 57.0 / 60.0 + 8.66 / 3600.0) * kPi / 180.0, -1.0f, 1, 0},
     {"DifferenceSignOfSecondsIgnored", geo("DE", "0", "0", "-5.0"), 5.0 / 3600.0 * kPi / 180.0, 1.0f, 0, 1},
     {"DifferenceNorthMinutesSignIgnored", geo("DN", "-1", "-30", "0"), -1.5 * kPi / 180.0, -1.0f, 0, 1},
+    // A "-" before 0 degrees is the sign of an angle between -1 degree and 0.
+    {"EastMinusZeroDegrees", geo("EE", "-0", "33", "10.0"), -(33.0 / 60.0 + 10.0 / 3600.0) * kPi / 180.0, 1.0f, 1, 0},
+    {"DifferenceWestBelowOneDegree", geo("DE", "-0", "1", "13.58056"), -(1.0 / 60.0 + 13.58056 / 3600.0) * kPi / 180.0,
+     1.0f, 0, 1},
+    {"DifferenceSouthSecondsOnly", geo("DN", "-0", "0", "55.3"), -55.3 / 3600.0 * kPi / 180.0, -1.0f, 0, 1},
+    {"ZeroDegreesWithoutSignStaysNorth", geo("NN", "0", "30", "0"), 0.5 * kPi / 180.0, -1.0f, 1, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, GeographicRecordTest, ::testing::ValuesIn(kGeographicCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With the card-01 default at 0, a coordinate, coordinate-difference or
+// session row without an accuracy of its own keeps 0: it builds no equation,
+// so it counts as no observation; a row with an accuracy still counts.
+struct ZeroAccuracyCase {
+    const char* name;
+    std::string line;
+    bool session;
+    std::array<int, 3> countsWithout;  // coordinate, difference, session
+};
+
+class ZeroAccuracyTest : public ObservationRecordTest, public ::testing::WithParamInterface<ZeroAccuracyCase> {};
+
+TEST_P(ZeroAccuracyTest, RowOfAccuracyZeroIsNotCounted) {
+    const ZeroAccuracyCase& c = GetParam();
+    controlParameters().KoordSigmaPos = 0.0f;
+    controlParameters().GpsSigmaPos = 0.0f;
+    if (c.session) set.type = "SL";
+    ASSERT_EQ(read(c.line), kRecordTaken);
+    EXPECT_FLOAT_EQ(observations.accuracy[1], 0.0f);
+    const ParameterCounts& n = parameterCounts();
+    EXPECT_EQ(n.coordinateObsCount, 0);
+    EXPECT_EQ(n.coordDiffObsCount, 0);
+    EXPECT_EQ(n.gpsCoordObsCount, 0);
+    // The next row of the same kind with an accuracy of its own counts.
+    observations.setCount(2);
+    observations.target[2] = 5;
+    std::string withAccuracy = c.line;
+    withAccuracy.resize(42, ' ');
+    withAccuracy.replace(36, 6, "  4.00");
+    ASSERT_EQ(read(withAccuracy), kRecordTaken);
+    EXPECT_FLOAT_EQ(observations.accuracy[2], 4.0f);
+    EXPECT_EQ(n.coordinateObsCount, c.countsWithout[0]);
+    EXPECT_EQ(n.coordDiffObsCount, c.countsWithout[1]);
+    EXPECT_EQ(n.gpsCoordObsCount, c.countsWithout[2]);
+}
+
+const ZeroAccuracyCase kZeroAccuracyCases[] = {
+    {"Coordinate", obs("YY", "T1", "1000.0"), false, {1, 0, 0}},
+    {"CoordinateDifference", obs("DX", "T1", "5.0"), false, {0, 1, 0}},
+    {"GeographicCoordinate", geo("NN", "46", "57", "8.66"), false, {1, 0, 0}},
+    {"GeographicDifference", geo("DE", "-0", "1", "2.0"), false, {0, 1, 0}},
+    {"SessionComponent", obs("LY", "T1", "100.0"), true, {0, 0, 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Types, ZeroAccuracyTest, ::testing::ValuesIn(kZeroAccuracyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ObservationRecordTest, SessionComponentsAndTheirSwap) {

@@ -53,30 +53,13 @@ std::string record(std::initializer_list<std::pair<int, std::string_view>> parts
 }
 std::string keyword(std::string_view word) { return std::string(56, ' ') + std::string(word); }
 
-class GraphicsFileTest : public ListingTest {
+class GraphicsFileTest : public GraphicsUnitTest {
 protected:
-    void SetUp() override {
-        ListingTest::SetUp();
-        units::OpenSpec spec;
-        spec.path = dir.file("job.ipl");
-        spec.status = units::OpenStatus::Replace;
-        spec.action = units::Action::Write;
-        ASSERT_EQ(units::open(unitNumbers().graphics, spec), 0);
-        controlParameters().ProgVersion = 4;
-        points.setCount(1);
-        stations.setCount(0);
-        observations.setCount(0);
-    }
-    void TearDown() override {
-        units::close(unitNumbers().graphics);
-        ListingTest::TearDown();
-    }
-
     std::vector<std::string> graphicsLines() {
         const ReaderTables job = readerTables();
         const AdjustmentTables adjustment = adjustmentTables();
         WRIPL(job, adjustment);
-        return fileLines(dir.file("job.ipl"));
+        return graphicsFileLines();
     }
     // The lines between the keyword `from` and the next keyword (or the end).
     static std::vector<std::string> section(const std::vector<std::string>& lines, std::string_view from) {
@@ -310,6 +293,12 @@ TEST_F(GraphicsFileTest, ObservedLinesOfDirectionsDistancesAndSessions) {
     observe(s, p5, 1.0f);
     s = station("LY", 1);
     stations.sessionFlag[s] = -1;
+    // A GPS height session: heights only, no planimetric lines.
+    s = station("LH", 1);
+    stations.sessionFlag[s] = -1;
+    stations.sessionText[s] = Text<22>("ABCDEFGHIJKLMNGPS-0816");
+    observe(s, p4, 1.0f);
+    observe(s, p3, 1.0f);
     const std::vector<std::string> expected = {
         record({field(10, "2"), field(18, "3"), {47, "1."}, {49, "STAT"}, {63, "ABCDEFGHIJKLM"}}, 75),
         record({field(10, "3"), field(18, "2"), {39, " 1      1."}, {49, "ABCDEFGHIJKLMN"}, {63, "STAT"}}, 75),

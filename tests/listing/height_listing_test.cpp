@@ -17,27 +17,12 @@
 
 #include "adjust/height_fixture.h"
 #include "adjust/levelling_reference.h"
+#include "height_listing_lines.h"
 #include "listing/height_listing.h"
 #include "runtime/format.h"
 
 namespace zelo::heighttest {
 namespace {
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string cols(const std::string& line, int c, int d) {
-    if (static_cast<int>(line.size()) < c) return std::string();
-    return line.substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(d - c + 1));
-}
 
 double number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
 
@@ -230,13 +215,18 @@ TEST_F(HeightListingTest, RowsBreakThePageWithTheHeadingAgain) {
     runState().linesPerPage = 20;
     grid(0);
     runListing();
-    int pages = 0, headings = 0;
+    // Every page of rows repeats the table heading; the statistics summary
+    // that follows the rows takes a page of its own here, without it.
+    int pages = 0, headings = 0, summaryPage = 0;
     for (const std::string& line : lines_) {
         if (line.find("Page") != std::string::npos) ++pages;
         if (line.find("OBS. VALUE") != std::string::npos) ++headings;
+        if (line.find("STATISTICS OF THE STANDARDISED IMPROVEMENTS OF THE HEIGHTS") != std::string::npos)
+            summaryPage = pages;
     }
-    EXPECT_GE(pages, 2);
-    EXPECT_EQ(headings, pages);
+    EXPECT_GE(pages, 3);
+    EXPECT_EQ(summaryPage, pages);
+    EXPECT_EQ(headings, pages - 1);
     // Every page holds at most 20 lines after its header.
     int count = 0, largest = 0;
     for (const std::string& line : lines_) {
@@ -335,11 +325,17 @@ TEST_F(HeightListingTest, FlaggedRowKeepsItsFiguresUnderTheText) {
     EXPECT_NE(rowLine(4), nullptr);
 }
 
-TEST_F(HeightListingTest, WithoutHeightObservationsOnlyTheEmptyElement) {
+// Nothing to adjust: no a-priori block and no rows; list B is not empty,
+// so the statistics summary closes the element with a count of 0.
+TEST_F(HeightListingTest, WithoutHeightObservationsNoAprioriBlockAndAnEmptySummary) {
     const int a = point("A", 0.0, 0.0, 500.0);
     listB({a});
     runListing();
-    EXPECT_NE(xml_.find("<altimetricAbriss/>"), std::string::npos) << xml_;
+    EXPECT_NE(xml_.find("<altimetricAbriss>\r\n    <statistics type=\"altimetric\">\r\n      <biggestWi count=\"0\""),
+              std::string::npos)
+        << xml_;
+    EXPECT_EQ(xml_.find("<meanErrors"), std::string::npos) << xml_;
+    EXPECT_EQ(xml_.find("<station"), std::string::npos) << xml_;
     EXPECT_EQ(listing_.find("A PRIORI"), std::string::npos) << listing_;
 }
 
@@ -388,13 +384,23 @@ INSTANTIATE_TEST_SUITE_P(Bound, RedundancyBoundTest, ::testing::Values(true, fal
 
 // A small network listed byte for byte: a levelled line, two elevation
 // angles of a reciprocal pair, a levelled difference without sigma, and two
-// observed heights of which one is a connection point.
+// observed heights of which one is a connection point; no standardised
+// residual reaches the threshold, so the summary shows a count of 0.
 struct PageCase {
     const char* name;
     int progVersion;
     int lotab;
     const char* expected;
 };
+
+// The summary after the rows of both variants.
+constexpr const char* kSummaryCountZero =
+    "\n"
+    "  STATISTICS OF THE STANDARDISED IMPROVEMENTS OF THE HEIGHTS\n"
+    "  ----------------------------------------------------------\n"
+    "     0 |wi| above    3.5\n"
+    "\n"
+    "  Detectable errors: d0 =     4.1  2nd kind (%):    5.0\n";
 
 class ListingPageTest : public HeightListingTest, public ::testing::WithParamInterface<PageCase> {};
 
@@ -433,7 +439,7 @@ TEST_P(ListingPageTest, ListsThePageByteForByte) {
         trimmed.erase(trimmed.find_last_not_of(' ') + 1);
         rows += trimmed + "\n";
     }
-    EXPECT_EQ(rows, c.expected) << rows;
+    EXPECT_EQ(rows, std::string(c.expected) + kSummaryCountZero) << rows;
 }
 
 constexpr const char* kVariantA =

@@ -72,7 +72,7 @@ protected:
         work().lineCounter = 10;
         WRABRAL(AltimetricListingInputs{store_, 1, t_.readerTables(), t_.adjustmentTables(), 0});
         finishFiles();
-        lines_ = test::recordLines(listing_);
+        lines_ = test::textLines(listing_);
     }
 
     // A session of type "LH" with its texts and the parameter number of
@@ -469,7 +469,7 @@ TEST_F(SessionListingTest, ResidualsMatchTheHeightPartsOwn) {
     cp().StopLimitHeight = 0;
     RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, WRABRAL);
     finishFiles();
-    lines_ = test::recordLines(listing_);
+    lines_ = test::textLines(listing_);
     Session adjusted = p;
     const auto value = [&](int kind) { return t_.parameters.gpsHeightValue[at(kind)][1]; };
     adjusted.shift = value(1);

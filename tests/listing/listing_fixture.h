@@ -103,6 +103,29 @@ protected:
     ToleranceFlags flags;
 };
 
+// The listing set-up with the graphics file open on job.ipl in the scratch
+// folder and a job of the origin alone: no stations, no observations.
+class GraphicsUnitTest : public ListingTest {
+protected:
+    void SetUp() override {
+        ListingTest::SetUp();
+        units::OpenSpec spec;
+        spec.path = dir.file("job.ipl");
+        spec.status = units::OpenStatus::Replace;
+        spec.action = units::Action::Write;
+        ASSERT_EQ(units::open(unitNumbers().graphics, spec), 0);
+        controlParameters().ProgVersion = 4;
+        points.setCount(1);
+        stations.setCount(0);
+        observations.setCount(0);
+    }
+    void TearDown() override {
+        units::close(unitNumbers().graphics);
+        ListingTest::TearDown();
+    }
+    std::vector<std::string> graphicsFileLines() { return fileLines(dir.file("job.ipl")); }
+};
+
 // A line of blanks with texts at 1-based columns.
 inline std::string at(std::initializer_list<std::pair<int, std::string_view>> parts) { return columnsLine(parts); }
 

@@ -39,22 +39,9 @@ constexpr double kDistPerKmMm = 5.0;
 
 fs::path caseDir() { return fs::path(ZELO_SOURCE_DIR) / "tests/runs/local_network_final_listing"; }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        out.push_back(l);
-    }
-    return out;
-}
+std::vector<std::string> lines(const std::string& text) { return test::textLines(text); }
 
-std::vector<std::string> tokens(const std::string& s) {
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string t; in >> t;) out.push_back(t);
-    return out;
-}
+std::vector<std::string> tokens(const std::string& s) { return test::words(s); }
 
 struct Pt {
     double y = 0, x = 0, h = 0;

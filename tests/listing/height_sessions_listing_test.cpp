@@ -166,12 +166,17 @@ protected:
         return rows;
     }
 
+    // The listing's lines from the marker up to the blank line before the
+    // statistics summary, trimmed.
     std::string rowsFrom(const std::string& marker) const {
         std::string text;
         bool started = false;
-        for (const std::string& line : lines_) {
+        for (std::size_t k = 0; k < lines_.size(); ++k) {
+            const std::string& line = lines_[k];
             if (!started && line.find(marker) != std::string::npos) started = true;
             if (!started) continue;
+            if (k + 1 < lines_.size() && lines_[k + 1].find("STATISTICS OF THE STANDARDISED") != std::string::npos)
+                break;
             std::string trimmed = line;
             trimmed.erase(trimmed.find_last_not_of(' ') + 1);
             text += trimmed + "\n";

@@ -526,5 +526,24 @@ TEST_F(SessionGeometryTest, EastingNorthingSystemsUseTheirParameterLines) {
               "No.    1");
 }
 
+// In a height pre-analysis a session row with an a-priori sigma takes the
+// sigma as its residual: the residual field stays blank and the session's
+// directions are not computed.
+TEST_F(SessionGeometryTest, PreAnalysisLeavesTheSessionDirections) {
+    network();
+    adjustOnly();
+    cp().PreAnalysisSwitch = 2;
+    alti().phiX[s_] = alti().phiY[s_] = -1.0;
+    listAfterAdjustment();
+    EXPECT_EQ(alti().phiX[s_], -1.0);
+    EXPECT_EQ(alti().phiY[s_], -1.0);
+    const std::vector<std::string> rows = gpsRows("BOOK-T");
+    ASSERT_EQ(rows.size(), rows_.size());
+    for (const std::string& row : rows) {
+        EXPECT_EQ(row.substr(40, 6), std::string(6, ' ')) << row;
+        EXPECT_EQ(row.substr(46, 6), "   5.0") << row;
+    }
+}
+
 }  // namespace
 }  // namespace zelo::heighttest

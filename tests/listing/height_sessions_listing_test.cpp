@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "adjust/levelling_reference.h"
+#include "height_listing_lines.h"
 #include "adjust/normal_matrix.h"
 #include "common/listing_texts.h"
 #include "listing/height_listing.h"
@@ -57,22 +58,12 @@ double modelResidual(const Session& s, double H, double h, double y, double x, d
     return 0.1 * H - m * transformed;
 }
 
-class SessionListingTest : public LevellingFixture {
+class SessionListingTest : public ListedHeightsFixture {
 protected:
-    void SetUp() override {
-        LevellingFixture::SetUp();
-        cp().ProgVersion = 1;
-        cp().WLimitHeight = 3.5f;
-        cp().RobustHeightOn = 0;
-        cp().DeflectionMode = 0;
-    }
-
-    void adjustOnly() { RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, nullptr); }
     void listAfterAdjustment() {
-        work().lineCounter = 10;
-        WRABRAL(AltimetricListingInputs{store_, 1, t_.readerTables(), t_.adjustmentTables(), 0});
+        listOnly();
         finishFiles();
-        lines_ = test::textLines(listing_);
+        lines_ = splitLines(listing_);
     }
 
     // A session of type "LH" with its texts and the parameter number of
@@ -474,7 +465,7 @@ TEST_F(SessionListingTest, ResidualsMatchTheHeightPartsOwn) {
     cp().StopLimitHeight = 0;
     RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, WRABRAL);
     finishFiles();
-    lines_ = test::textLines(listing_);
+    lines_ = splitLines(listing_);
     Session adjusted = p;
     const auto value = [&](int kind) { return t_.parameters.gpsHeightValue[at(kind)][1]; };
     adjusted.shift = value(1);

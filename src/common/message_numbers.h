@@ -100,6 +100,8 @@ inline constexpr int RobustCyclesNotConvergedAlti = 1210;
 inline constexpr int ClipThresholdStillRaisedAlti = 1211;
 inline constexpr int RobustCandidateRepeatsAlti = 1212;
 inline constexpr int HeightPartAfterPendingMessage = 1213;
+inline constexpr int SessionTiltXLarge = 1214;
+inline constexpr int SessionTiltYLarge = 1215;
 inline constexpr int RobustAltiInPreAnalysis = 1216;
 inline constexpr int HeightCardNameBlankInPreAnalysis = 1217;
 }  // namespace msg

@@ -14,6 +14,8 @@
 #include "adjust/rounding.h"
 #include "common/console.h"
 #include "common/listing_texts.h"
+#include "common/message_numbers.h"
+#include "common/messages.h"
 #include "common/run_state.h"
 #include "geodesy/distributions.h"
 #include "input/control_parameters.h"
@@ -283,6 +285,9 @@ private:
             }
         }
         lastStation_ = 0;
+        lastSession_ = 0;
+        xmlSession_ = 0;
+        previousListedSet_ = 0;
         counted_ = 0;
         aboveThreshold_ = 0;
         largestWi_ = 0.0f;
@@ -301,45 +306,175 @@ private:
             if (type == "HH") heightRow(i, s, RowKind::Height);
             else if (type == "LH") heightRow(i, s, RowKind::GpsHeight);
             else differenceRow(i, s);
+            previousListedSet_ = s;
         }
     }
 
-    // The residual of a GPS height of point P in its session (mm).
+    // The residual of a GPS height of point P in its session (mm): the
+    // height less the scaled observed height, shift and tilts. A tilt about
+    // an axis turns the session in the plane of (d, dz) about its reference
+    // point; the angle and radius stay for the session.
     float gpsResidual(int i, int s, int P) {
-        const SystematicParameters& sp = in_.job.parameters;
-        auto parameter = [&](int kind, double& value) {
-            // The session's number of the kind, and the parameter's slot.
-            const int number = st_.parameterNumber[at(4 + kind)][at(s)];
-            if (number <= 0) return false;
-            const int position = sp.gpsHeightPosition[at(kind)][at(number)];
-            if (position <= 0) return false;
-            value = sp.gpsHeightValue[at(kind)][at(position)];
-            return true;
-        };
         const double h = obs_.value[at(i)];
-        double m = 1.0;
-        double scale = 0.0;
-        if (parameter(4, scale)) m = scale;
+        const SessionParameter scale = sessionParameter(s, 4);
+        const double m = scale.estimated ? scale.value : 1.0;
         float v = static_cast<float>(0.1 * (H(P) + pts_.OriginHeight - m * h));
-        double shift = 0.0;
-        if (parameter(1, shift)) v = static_cast<float>(v - 0.1 * m * shift);
+        const SessionParameter shift = sessionParameter(s, 1);
+        if (shift.estimated) v = static_cast<float>(v - 0.1 * m * shift.value);
         const double dy = 0.1 * (pts_.y[at(P)] - cols_.y0[s]);
         const double dx = 0.1 * (pts_.x[at(P)] - cols_.x0[s]);
         const double dz = 0.1 * (h - cols_.h0[s]);
-        // A tilt about an axis turns the session in the plane of (d, dz)
-        // about its reference point; the angle and radius stay for the
-        // session.
         auto tilt = [&](int kind, double d, double& angle, double& radius) {
-            double value = 0.0;
-            if (!parameter(kind, value)) return;
+            const SessionParameter p = sessionParameter(s, kind);
+            if (!p.estimated) return;
             angle = sessionPolarAngle(d, dz);
             radius = std::sqrt(d * d + dz * dz);
-            const double half = value * 7.8539816e-8;
+            const double half = p.value * 7.8539816e-8;
             v = static_cast<float>(v - 2.0 * radius * m * std::sin(half) * std::cos(angle - half));
         };
         tilt(2, dy, cols_.phiX[s], cols_.rhoX[s]);
         tilt(3, dx, cols_.phiY[s], cols_.rhoY[s]);
         return v;
+    }
+
+    // ------------------------------------------------------ GPS sessions
+
+    // A session parameter of kind 1..4 (shift, tilt about x, tilt about y,
+    // scale) of station set s: its number, and whether it is estimated (a
+    // number with an unknown slot).
+    struct SessionParameter {
+        int number = 0;
+        bool estimated = false;
+        double value = 0.0;
+        float meanError = 0.0f;
+    };
+    SessionParameter sessionParameter(int s, int kind) const {
+        const SystematicParameters& sp = in_.job.parameters;
+        SessionParameter p;
+        p.number = st_.parameterNumber[at(4 + kind)][at(s)];
+        if (p.number <= 0 || at(p.number) >= sp.gpsHeightPosition[at(kind)].size()) return p;
+        const int position = sp.gpsHeightPosition[at(kind)][at(p.number)];
+        if (position <= 0) return p;
+        p.estimated = true;
+        p.value = sp.gpsHeightValue[at(kind)][at(position)];
+        p.meanError = sp.gpsHeightMeanError[at(kind)][at(position)];
+        return p;
+    }
+
+    // The heading of a GPS height session before row i of set s.
+    void sessionHeading(int i, int s) {
+        const int previousSet = i > 1 ? cols_.stationSet[i - 1] : 0;
+        // A row listed after another station set's rows also starts a run:
+        // the rows of a session never go on under another set's heading.
+        const bool newRun = previousSet <= 0 || !(typeOf(previousSet) == "LH") || previousSet != s ||
+                            previousListedSet_ != s;
+        bool heading = newRun;
+        const int count = work_.lineCounter;
+        if (count > L_ - 2 || (count > L_ - 7 && newRun)) {
+            pageBreak();
+            heading = true;
+        }
+        if (!heading) return;
+        Text<133> w4(textCols(136, 1, 42));
+        w4.put(9, st_.sessionText[at(s)].sub(1, 14));
+        w4.put(57, st_.fbuch[at(s)].view());
+        w4.put(67, st_.verdat[at(s)].view());
+        w4.put(87, st_.weather[at(s)].view());
+        write("");
+        if (s == lastSession_) {
+            // The session goes on: the caption of a continued line, no
+            // parameters.
+            w4.put(39, textCols(45, 119, 132));
+            w4.put(53, std::string(81, ' '));
+            write(w4.view());
+            write(text(44).view());
+            work_.lineCounter += 3;
+            return;
+        }
+        write(w4.view());
+        write(text(44).view());
+        sessionParameterLines(s);
+        work_.lineCounter += 5;
+        lastSession_ = s;
+        XMLSTATO("gpsSession", st_.sessionText[at(s)].sub(1, 14));
+        xmlSession_ = s;
+        writeTransParam();
+    }
+
+    // Lines 169 and 170 with the shift and tilt about x, and the session
+    // identifier, the scale and tilt about y; the transParam texts.
+    void sessionParameterLines(int s) {
+        Text<133> w5 = text(169);
+        Text<133> w6 = text(170);
+        w6.put(18, st_.sessionText[at(s)].sub(15, 22));
+        const bool meanErrors = in_.adjustment.results.m0AltiValid;
+        const std::string_view indeterminate = textCols(45, 51, 56);
+        struct Layout {
+            Text<133>* line;
+            int valueColumn, errorColumn, numberColumn;
+            const char* valueForm;
+            const char* errorForm;
+            double valueFactor, valueOffset;
+            float errorFactor;
+            int notEstimatedFirst, notEstimatedLast, notEstimatedColumn;
+        };
+        const Layout layouts[] = {
+            {&w5, 34, 48, 59, "(F9.1)", "(F6.1)", 0.1, 0.0, 1.0f, 54, 82, 34},
+            {&w5, 80, 96, 110, "(F11.3)", "(F8.3)", 0.1, 0.0, 1.0f, 53, 87, 79},
+            {&w6, 80, 96, 110, "(F11.3)", "(F8.3)", 0.1, 0.0, 1.0f, 53, 87, 79},
+            {&w6, 34, 48, 59, "(F9.3)", "(F6.3)", 1e6, -1e6, 1e6f, 54, 82, 34},
+        };
+        for (int kind = 1; kind <= 4; ++kind) {
+            const Layout& l = layouts[kind - 1];
+            const SessionParameter p = sessionParameter(s, kind);
+            std::string* xml = &sessionXml_[at(3 * (kind - 1))];
+            if (!p.estimated) {
+                l.line->put(at(l.notEstimatedColumn), textCols(136, l.notEstimatedFirst, l.notEstimatedLast));
+                xml[0] = "na";
+                xml[1].clear();
+                xml[2].clear();
+                continue;
+            }
+            xml[0] = formatted(l.valueForm, p.value * l.valueFactor + l.valueOffset);
+            if (meanErrors) {
+                xml[1] = formatted(l.errorForm, p.meanError * l.errorFactor);
+                l.line->put(at(l.errorColumn), xml[1]);
+            } else {
+                xml[1] = "indet";
+                l.line->put(at(l.errorColumn), indeterminate);
+                if (kind == 2 || kind == 3) l.line->put(at(l.errorColumn) + indeterminate.size(), "  ");
+            }
+            xml[2] = formatted("(I3)", p.number);
+            l.line->put(at(l.valueColumn), xml[0]);
+            l.line->put(at(l.numberColumn), xml[2]);
+            if (kind == 2 || kind == 3) tiltCheck(kind, p.value);
+        }
+        sessionXml_[12] = std::string(st_.sessionText[at(s)].sub(15, 22));
+        write(w5.view());
+        write(w6.view());
+    }
+
+    // A tilt above 300 x 1e-4 gon is reported with its value in 1e-4 gon;
+    // a diverged tilt is held within the range of the context number.
+    static void tiltCheck(int kind, double tilt) {
+        if (!(std::fabs(tilt) > 3000.0)) return;
+        constexpr double limit = 2147483647.0;
+        runState().currentCard = static_cast<int>(std::clamp(std::trunc(0.1 * tilt), -limit, limit));
+        ERRMSG(kind == 2 ? msg::SessionTiltXLarge : msg::SessionTiltYLarge, kind::Number);
+    }
+
+    void writeTransParam() {
+        const std::array<std::string, 13>& x = sessionXml_;
+        XMLTRPA(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11], x[12]);
+    }
+
+    // The rows of the last headed session after another station's XML
+    // element: the session's station is opened again with its parameters.
+    void reopenSessionStation(int s) {
+        if (s != lastSession_ || xmlSession_ == s) return;
+        XMLSTATO("gpsSession", st_.sessionText[at(s)].sub(1, 14));
+        xmlSession_ = s;
+        writeTransParam();
     }
 
     void differenceRow(int i, int s) {
@@ -446,6 +581,7 @@ private:
         const double height = (H(first) + pts_.OriginHeight) * 0.0001;
         const std::string value = formatted("(F10.4)", height);
         XMLSTATO("heightDiff", key.sub(1, 10), key.sub(11, 14), markOf(first), value);
+        xmlSession_ = 0;
         write("");
         write(fmt::writeRecord("(8X,A14,A1,F10.4)", {key, markOf(first), height}));
         write(fmt::writeRecord("(8X,A25)", {std::string(25, '-')}));
@@ -468,12 +604,13 @@ private:
                 heading = true;
             }
             if (heading) groupHeading(s);
-        } else if (work_.lineCounter > L_ - 2) {
-            pageBreak();
+        } else {
+            sessionHeading(i, s);
         }
-        float v = kind == RowKind::Height ? static_cast<float>(0.1 * (H(P) + pts_.OriginHeight - obs_.value[at(i)]))
-                                          : gpsResidual(i, s, P);
+        float v = 0.0f;
         if (preAnalysis_ && sg >= 0.0f) v = sg;
+        else if (kind == RowKind::Height) v = static_cast<float>(0.1 * (H(P) + pts_.OriginHeight - obs_.value[at(i)]));
+        else v = gpsResidual(i, s, P);
         RowFields f = statistics(i, s, kind, v);
 
         const double shown = obs_.value[at(i)] * 0.0001;
@@ -482,6 +619,7 @@ private:
         const fmt::Value values[] = {f.number.sub(1, 5), key, markOf(P), shown, f.residualSigma, f.stats, fbuch};
         const Text<133> line(fmt::writeRecord(fmt::formatCache(work_.formats[7].trimmed()), values));
         write(line.view());
+        if (kind == RowKind::GpsHeight) reopenSessionStation(s);
         XMLTGTO(key.sub(1, 10), key.sub(11, 14), markOf(P), fbuch.view());
         const bool tagged = f.clipped && f.counted;
         const std::string value = formatted("(F9.3)", shown);
@@ -501,6 +639,7 @@ private:
     }
 
     void groupHeading(int s) {
+        xmlSession_ = 0;
         if (st_.stationPoint[at(s)] >= 0) {
             XMLSTATO("height", "");
             write("");
@@ -651,6 +790,15 @@ private:
     std::vector<unsigned char> clippedFlag_;
     std::unordered_set<std::int64_t> pairs_;
     int lastStation_ = 0;
+    // The station set of the last session heading, and the session whose
+    // XML station is open (0 when another station, or none, is open).
+    int lastSession_ = 0;
+    int xmlSession_ = 0;
+    int previousListedSet_ = 0;  // the station set of the row listed last
+    // The transParam texts of the last session heading: value, mean error
+    // and number of the shift, the two tilts and the scale, and the
+    // session identifier.
+    std::array<std::string, 13> sessionXml_;
     int counted_ = 0;
     int aboveThreshold_ = 0;
     float largestWi_ = 0.0f;

@@ -26,27 +26,17 @@ namespace {
 
 double number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
 
-class HeightListingTest : public LevellingFixture {
+class HeightListingTest : public ListedHeightsFixture {
 protected:
-    void SetUp() override {
-        LevellingFixture::SetUp();
-        cp().ProgVersion = 1;  // residuals with one decimal
-        cp().WLimitHeight = 3.5f;
-        cp().RobustHeightOn = 0;
-        cp().DeflectionMode = 0;
-    }
 
     void runListing() {
         RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, WRABRAL);
         finishFiles();
         lines_ = splitLines(listing_);
     }
-    // The height part without its listing, then the listing alone on what
-    // the test changed in between.
-    void adjustOnly() { RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, nullptr); }
+    // The listing alone on what the test changed after adjustOnly.
     void listAfterAdjustment() {
-        work().lineCounter = 10;
-        WRABRAL(AltimetricListingInputs{store_, 1, t_.readerTables(), t_.adjustmentTables(), 0});
+        listOnly();
         finishFiles();
         lines_ = splitLines(listing_);
     }

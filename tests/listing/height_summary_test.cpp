@@ -82,20 +82,10 @@ std::string attribute(const std::string& element, const std::string& name) {
     return element.substr(from, element.find('"', from) - from);
 }
 
-class SummaryFixture : public LevellingFixture {
+class SummaryFixture : public ListedHeightsFixture {
 protected:
-    void SetUp() override {
-        LevellingFixture::SetUp();
-        cp().ProgVersion = 1;
-        cp().WLimitHeight = 3.5f;
-        cp().RobustHeightOn = 0;
-        cp().DeflectionMode = 0;
-    }
-
-    void adjustOnly() { RUNALTI(t_.readerTables(), t_.adjustmentTables(), store_, 1, nullptr); }
     void list() {
-        work().lineCounter = 10;
-        WRABRAL(AltimetricListingInputs{store_, 1, t_.readerTables(), t_.adjustmentTables(), 0});
+        listOnly();
         XMLCLOSE();
         units::close(kListingUnit);
         listing_ = test::slurp(listingPath_);

@@ -542,8 +542,10 @@ private:
         const bool tagged = f.clipped && f.counted;
         const std::string_view nabla = noControlText ? line.sub(59, 64) : tagged ? line.sub(59, 62) : line.sub(59, 63);
         const std::string_view robustTag = (tagged && !noControlText) ? line.sub(63, 63) : std::string_view();
-        const std::string_view wi = noControlText ? std::string_view() : line.sub(64, 68);
-        const std::string_view gi = noControlText ? line.sub(66, 74) : line.sub(69, 74);
+        // An uncontrolled row has no wi; its gi element takes the whole
+        // "undefined" text of columns 66-74, robust or not.
+        const std::string_view wi = f.uncontrolled ? std::string_view() : line.sub(64, 68);
+        const std::string_view gi = f.uncontrolled ? line.sub(66, 74) : line.sub(69, 74);
         const std::string value = formatted("(F10.4)", shown);
         const std::string dist = formatted("(F11.4)", distance);
         if (zenith) {

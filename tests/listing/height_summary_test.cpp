@@ -45,7 +45,7 @@ std::string titleLine() { return lineOf({{3, kTitle}}); }
 std::string ruleLine() { return lineOf({{3, std::string(kTitle.size(), '-')}}); }
 std::string countLine(const std::string& count, const std::string& largest = "", const std::string& at = "") {
     if (largest.empty()) return lineOf({{3, count}, {7, " |wi| above "}, {19, "   3.5"}});
-    return lineOf({{3, count}, {7, " |wi| above "}, {19, "   3.5"}, {34, "    largest |wi|"}, {50, largest},
+    return lineOf({{3, count}, {7, " |wi| above "}, {19, "   3.5"}, {34, "   largest |wi| "}, {50, largest},
                    {56, " at observation number"}, {80, at}});
 }
 std::string controlledLine(const std::string& largest, const std::string& at) {

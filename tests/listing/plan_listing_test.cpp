@@ -69,7 +69,7 @@ std::string lineOf(std::initializer_list<std::pair<int, std::string>> parts, std
 // The lines of the statistics block, column by column.
 std::string countLine(const std::string& count, const std::string& largest, const std::string& at) {
     if (largest.empty()) return lineOf({{3, count}, {7, " |wi| above "}, {19, "   3.5"}});
-    return lineOf({{3, count}, {7, " |wi| above "}, {19, "   3.5"}, {34, "    largest |wi|"}, {50, largest},
+    return lineOf({{3, count}, {7, " |wi| above "}, {19, "   3.5"}, {34, "   largest |wi| "}, {50, largest},
                    {56, " at observation number"}, {80, at}});
 }
 std::string listTitle() { return lineOf({{3, "THE FIVE LARGEST STANDARDISED IMPROVEMENTS |wi|"}}); }
@@ -324,7 +324,7 @@ TEST_P(AgainstReference, FiguresOfEveryLineAgreeWithAnIndependentSolution) {
     const std::string& countLine = block[2];
     char text[64];
     std::snprintf(text, sizeof text, "%4d", static_cast<int>(above.size()));
-    EXPECT_EQ(cols(countLine, 1, 49), cols(lineOf({{3, text}, {7, " |wi| above    3.5    "}, {34, "    largest |wi|"}}), 1, 49));
+    EXPECT_EQ(cols(countLine, 1, 49), cols(lineOf({{3, text}, {7, " |wi| above    3.5    "}, {34, "   largest |wi| "}}), 1, 49));
     EXPECT_NEAR(number(countLine, 50, 55), above[0].first, 0.051);
     std::snprintf(text, sizeof text, "%5d", above[0].second);
     EXPECT_EQ(cols(countLine, 56, 133), cols(lineOf({{56, " at observation number"}, {80, text}}), 56, 133));

@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "adjust/normal_matrix.h"
 #include "common/console.h"
 #include "common/message_numbers.h"
@@ -97,8 +101,14 @@ constexpr int MaxPendingSteps = 64;        // room for the steps of one pass
 constexpr std::size_t NegativeZeroListLimit = 4096;
 constexpr int Lanes = 8;                   // rows of a group in the pivot columns
 constexpr int64_t GroupStride = MaxPendingSteps * Lanes;  // floats per group of rows in the pivot columns
-constexpr int TileColumns = 4;             // ordinary columns reduced together
-constexpr int64_t ChunkColumns = 64;       // ordinary columns of one piece of work
+// Ordinary columns reduced together: four on the baseline instruction set,
+// six with AVX2, whose sixteen vector registers then hold the twelve
+// accumulators of sixteen rows by six columns, the two pivot-column vectors,
+// one multiplier and one product.
+constexpr int BaselineTileColumns = 4;
+constexpr int WideTileColumns = 6;
+constexpr int MaxTileColumns = WideTileColumns;
+constexpr int64_t ChunkColumns = 60;       // ordinary columns of one piece of work: whole tiles of either width
 constexpr int64_t PanelFloats = 16384;     // a panel's share of the pivot columns: 64 KB
 
 typedef float Vec __attribute__((vector_size(32)));
@@ -211,9 +221,11 @@ struct SweepWork {
         atLeast(factor, (order + 1) * MaxPendingSteps);
         atLeast(offset, (order + 1) * MaxPendingSteps);
         atLeast(ordinary, order + 1);
-        const int64_t tiles = order / TileColumns + 1;
+        // Tiles start at multiples of their width: at most order/4 + 1 of
+        // them, with multipliers for at most order + MaxTileColumns columns.
+        const int64_t tiles = order / BaselineTileColumns + 1;
         atLeast(tileCount, tiles);
-        atLeast(tileFactor, tiles * MaxPendingSteps * TileColumns);
+        atLeast(tileFactor, (order + MaxTileColumns) * MaxPendingSteps);
         atLeast(tileOffset, tiles * MaxPendingSteps);
         atLeast(specialColumns, MaxPendingSteps + 1);
         atLeast(eventFirst, order / Lanes + 2);
@@ -623,8 +635,9 @@ ZELO_ALWAYS_INLINE Vec applyEvent(const SweepWork& w, int e, Vec c) {
 // Reduces `rows` elements (a multiple of 8, from the first row of group
 // `group`) of four ordinary columns together by the steps of their tile; a
 // column for which a step is not active has the multiplier 0 there.
-ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const (&col)[TileColumns], int64_t rows, const float* a,
-                                   const float* f, const std::int32_t* off, int active, int64_t group) {
+ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const* col, int64_t rows, const float* a, const float* f,
+                                   const std::int32_t* off, int active, int64_t group) {
+    constexpr int TileColumns = BaselineTileColumns;
     const int64_t groups = rows / Lanes;
     int64_t g = 0;
     for (; g + 2 <= groups; g += 2) {
@@ -717,8 +730,141 @@ ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const (&col)[TileC
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The tile of reduceTile for AVX2, six columns wide, in the processor's own
+// vector operations: the multiplier of each column and step is broadcast
+// straight from memory (a generic vector built from one float costs g++ a
+// shuffle on the vector units for every use), and the products and
+// differences are separate instructions, rounded one by one as everywhere
+// in the sweep. The events divide (or clear) the pivot's lane as applyEvent
+// does.
+// Sixteen rows of six columns (col[k] + at) without events: the hot loop of
+// the sweep, on its own so that its accumulators keep their registers.
+__attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col, int64_t at, const float* ag,
+                                                               const float* f, const std::int32_t* off,
+                                                               int active) {
+    constexpr int TileColumns = WideTileColumns;
+    __m256 c[TileColumns][2];
+#pragma GCC unroll 6
+    for (int k = 0; k < TileColumns; ++k) {
+        c[k][0] = _mm256_loadu_ps(col[k] + at);
+        c[k][1] = _mm256_loadu_ps(col[k] + at + Lanes);
+    }
+    for (int q = 0; q < active; ++q) {
+        const float* aq = ag + off[q];
+        const __m256 a0 = _mm256_loadu_ps(aq), a1 = _mm256_loadu_ps(aq + GroupStride);
+        const float* fq = f + q * TileColumns;
+#pragma GCC unroll 6
+        for (int k = 0; k < TileColumns; ++k) {
+            const __m256 fk = _mm256_broadcast_ss(fq + k);
+            c[k][0] = _mm256_sub_ps(c[k][0], _mm256_mul_ps(a0, fk));
+            c[k][1] = _mm256_sub_ps(c[k][1], _mm256_mul_ps(a1, fk));
+        }
+    }
+#pragma GCC unroll 6
+    for (int k = 0; k < TileColumns; ++k) {
+        _mm256_storeu_ps(col[k] + at, c[k][0]);
+        _mm256_storeu_ps(col[k] + at + Lanes, c[k][1]);
+    }
+}
+
+__attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* const* col, int64_t rows,
+                                                    const float* a, const float* f, const std::int32_t* off,
+                                                    int active, int64_t group) {
+    constexpr int TileColumns = WideTileColumns;
+    const int64_t groups = rows / Lanes;
+    int64_t g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        const int64_t at = g * Lanes;
+        const float* ag = a + g * GroupStride;
+        const int64_t g0 = group + g;
+        int e[2] = {w.eventFirst[static_cast<std::size_t>(g0)], w.eventFirst[static_cast<std::size_t>(g0 + 1)]};
+        const int end[2] = {e[0] + w.eventCount[static_cast<std::size_t>(g0)],
+                            e[1] + w.eventCount[static_cast<std::size_t>(g0 + 1)]};
+        if (e[0] == end[0] && e[1] == end[1]) {
+            reduceWideBlock(col, at, ag, f, off, active);
+            continue;
+        }
+        __m256 c[TileColumns][2];
+#pragma GCC unroll 6
+        for (int k = 0; k < TileColumns; ++k) {
+            c[k][0] = _mm256_loadu_ps(col[k] + at);
+            c[k][1] = _mm256_loadu_ps(col[k] + at + Lanes);
+        }
+        {
+            for (int q = 0; q <= active; ++q) {
+                // Events of both groups before step q (all that are left after the last step).
+                const int s = q < active ? off[q] / Lanes : MaxPendingSteps;
+#pragma GCC unroll 2
+                for (int h = 0; h < 2; ++h) {
+                    for (; e[h] < end[h] && w.eventStep[e[h]] < s; ++e[h]) {
+                        if (w.accepted[w.eventStep[e[h]]]) {
+                            const __m256 divisor = _mm256_load_ps(w.eventDivisor[e[h]]);
+#pragma GCC unroll 6
+                            for (int k = 0; k < TileColumns; ++k) c[k][h] = _mm256_div_ps(c[k][h], divisor);
+                        } else {
+                            const __m256 keep = _mm256_castsi256_ps(
+                                _mm256_load_si256(reinterpret_cast<const __m256i*>(w.eventKeep[e[h]])));
+#pragma GCC unroll 6
+                            for (int k = 0; k < TileColumns; ++k) c[k][h] = _mm256_and_ps(c[k][h], keep);
+                        }
+                    }
+                }
+                if (q == active) break;
+                const float* aq = ag + off[q];
+                const __m256 a0 = _mm256_loadu_ps(aq), a1 = _mm256_loadu_ps(aq + GroupStride);
+                const float* fq = f + q * TileColumns;
+#pragma GCC unroll 6
+                for (int k = 0; k < TileColumns; ++k) {
+                    const __m256 fk = _mm256_broadcast_ss(fq + k);
+                    c[k][0] = _mm256_sub_ps(c[k][0], _mm256_mul_ps(a0, fk));
+                    c[k][1] = _mm256_sub_ps(c[k][1], _mm256_mul_ps(a1, fk));
+                }
+            }
+        }
+#pragma GCC unroll 6
+        for (int k = 0; k < TileColumns; ++k) {
+            _mm256_storeu_ps(col[k] + at, c[k][0]);
+            _mm256_storeu_ps(col[k] + at + Lanes, c[k][1]);
+        }
+    }
+    if (g < groups) {
+        const int64_t at = g * Lanes;
+        __m256 c[TileColumns];
+#pragma GCC unroll 6
+        for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_loadu_ps(col[k] + at);
+        const float* ag = a + g * GroupStride;
+        int e0 = w.eventFirst[static_cast<std::size_t>(group + g)];
+        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(group + g)];
+        for (int q = 0; q <= active; ++q) {
+            const int s = q < active ? off[q] / Lanes : MaxPendingSteps;
+            for (; e0 < end0 && w.eventStep[e0] < s; ++e0) {
+                if (w.accepted[w.eventStep[e0]]) {
+                    const __m256 divisor = _mm256_load_ps(w.eventDivisor[e0]);
+#pragma GCC unroll 6
+                    for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_div_ps(c[k], divisor);
+                } else {
+                    const __m256 keep =
+                        _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(w.eventKeep[e0])));
+#pragma GCC unroll 6
+                    for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_and_ps(c[k], keep);
+                }
+            }
+            if (q == active) break;
+            const __m256 a0 = _mm256_loadu_ps(ag + off[q]);
+            const float* fq = f + q * TileColumns;
+#pragma GCC unroll 6
+            for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_sub_ps(c[k], _mm256_mul_ps(a0, _mm256_broadcast_ss(fq + k)));
+        }
+#pragma GCC unroll 6
+        for (int k = 0; k < TileColumns; ++k) _mm256_storeu_ps(col[k] + at, c[k]);
+    }
+}
+#endif
+
 // Multipliers of the ordinary columns of chunk `chunk`: per column its
-// active steps, per tile of four the steps active in any of them.
+// active steps, per tile of TileColumns the steps active in any of them.
+template <int TileColumns>
 ZELO_ALWAYS_INLINE void chunkMultipliers(SweepWork& w, int64_t first, int64_t end) {
     const int n = w.count;
     for (int64_t x = first; x < end; ++x) {
@@ -758,9 +904,12 @@ ZELO_ALWAYS_INLINE void chunkMultipliers(SweepWork& w, int64_t first, int64_t en
     }
 }
 
-// Applies the pending steps to the ordinary columns ordinary[first..end).
+// Applies the pending steps to the ordinary columns ordinary[first..end),
+// with tiles of four columns, or of six in AVX2 (Wide).
+template <bool Wide>
 ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64_t end) {
-    chunkMultipliers(w, first, end);
+    constexpr int TileColumns = Wide ? WideTileColumns : BaselineTileColumns;
+    chunkMultipliers<TileColumns>(w, first, end);
     const int64_t last = w.last;
     const int64_t lastColumn = w.ordinary[static_cast<std::size_t>(end - 1)];
 
@@ -787,8 +936,14 @@ ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64
                 const int64_t common = rowsEnd[0] - r0;
                 if (active > 0 && common >= Lanes) {
                     done = common / Lanes * Lanes;
-                    reduceTile(w, col, done, a, &w.tileFactor[tile * MaxPendingSteps * TileColumns],
-                               &w.tileOffset[tile * MaxPendingSteps], active, group);
+                    const float* f = &w.tileFactor[tile * MaxPendingSteps * TileColumns];
+                    const std::int32_t* off = &w.tileOffset[tile * MaxPendingSteps];
+#if defined(__x86_64__) || defined(__i386__)
+                    if constexpr (Wide)
+                        reduceTileWide(w, col, done, a, f, off, active, group);
+                    else
+#endif
+                        reduceTile(w, col, done, a, f, off, active, group);
                 }
             }
             for (int k = 0; k < width; ++k) {
@@ -811,6 +966,7 @@ ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64
 }
 
 // Piece `task` of the pass: a special column, or a chunk of ordinary columns.
+template <bool Wide>
 ZELO_ALWAYS_INLINE void runTask(SweepWork& w, float* m, int64_t task) {
     const int64_t specials = w.taskCount - w.chunkCount;
     if (task < specials) {
@@ -821,7 +977,7 @@ ZELO_ALWAYS_INLINE void runTask(SweepWork& w, float* m, int64_t task) {
     const int64_t chunk = w.chunkCount - 1 - (task - specials);
     const int64_t first = chunk * ChunkColumns;
     const int64_t end = std::min(first + ChunkColumns, w.ordinaryCount);
-    reduceChunk(w, m, first, end);
+    reduceChunk<Wide>(w, m, first, end);
 }
 
 // The entry points of the kinds of work, for each instruction set.
@@ -830,12 +986,12 @@ struct SweepKernels {
     void (*gather)(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1);
 };
 
-void taskBaseline(SweepWork& w, float* m, int64_t task) { runTask(w, m, task); }
+void taskBaseline(SweepWork& w, float* m, int64_t task) { runTask<false>(w, m, task); }
 void gatherBaseline(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1) {
     gatherPivotRows(w, m, p, s, r0, r1);
 }
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void taskAvx2(SweepWork& w, float* m, int64_t task) { runTask(w, m, task); }
+__attribute__((target("avx2"))) void taskAvx2(SweepWork& w, float* m, int64_t task) { runTask<true>(w, m, task); }
 __attribute__((target("avx2"))) void gatherAvx2(SweepWork& w, const float* m, int64_t p, int s, int64_t r0,
                                                 int64_t r1) {
     gatherPivotRows(w, m, p, s, r0, r1);

@@ -120,8 +120,18 @@ ZELO_ALWAYS_INLINE Vec load(const float* p) {
     return v;
 }
 ZELO_ALWAYS_INLINE void store(float* p, Vec v) { std::memcpy(p, &v, sizeof v); }
-// Every lane x, bit for bit (0 + x would turn -0 into +0).
-ZELO_ALWAYS_INLINE Vec splat(float x) { return Vec{x, x, x, x, x, x, x, x}; }
+// Every lane x, bit for bit (0 + x would turn -0 into +0). Written as a
+// shuffle of lane 0: g++ builds the list {x, x, ...} lane by lane, but turns
+// the shuffle into one broadcast.
+ZELO_ALWAYS_INLINE Vec splat(float x) {
+    Vec v{};
+    v[0] = x;
+#if defined(__clang__)
+    return __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0);
+#else
+    return __builtin_shuffle(v, Mask{});
+#endif
+}
 
 // c - a*f for eight elements; under Exact an element whose a is zero keeps
 // its value bit for bit.
@@ -465,48 +475,61 @@ ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int6
     }
     const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
     const bool lastColumn = j == w.last;
-    for (int64_t first = 1; first < j; first += Lanes) {
-        const int64_t group = (first - 1) / Lanes;
-        const float* a = w.columns.data() + group * MaxPendingSteps * Lanes;
+    // Step s on the eight rows from `first` (c their values). Only the group
+    // that holds the step's pivot has a lane to divide.
+    // (Always inlined: a vector never crosses a call, see the top of the file.)
+    auto step = [&](Vec c, int64_t first, int s) __attribute__((always_inline)) {
+        const int64_t ps = w.pivot[s];
+        const Vec ds = splat(w.divisor[s]);
+        if (j == ps) return w.accepted[s] ? c / ds : Vec{};
+        const bool holdsPivot = ps >= first && ps < first + Lanes;
         const Mask rows = lane + static_cast<std::int32_t>(first);
+        const Mask pivotLane = rows == static_cast<std::int32_t>(ps);
+        if (!w.accepted[s]) return holdsPivot ? (Vec)((Mask)c & ~pivotLane) : c;
+        const float aj = w.column(s, j);
+        if (aj != 0.0f) {
+            const Vec as = load(w.columns.data() + ((first - 1) / Lanes * MaxPendingSteps + s) * Lanes);
+            const Vec byFactor = c - as * splat(fs[s]);
+            const Mask keep = (as == Vec{}) | pivotLane;
+            Vec reduced = byFactor;
+            if (lastColumn) {
+                const Vec byRow = c - splat(aj) * (as / ds);
+                const Mask rowForm = rows > static_cast<std::int32_t>(ps);
+                reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
+            }
+            c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
+        }
+        if (holdsPivot) {
+            const Vec scaled = c / ds;
+            c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
+        }
+        return c;
+    };
+    // Whole groups two at a time, so that the two chains of steps overlap.
+    int64_t first = 1;
+    for (; first + 2 * Lanes - 1 < j; first += 2 * Lanes) {
         float* v = col + first - 1;
+        Vec c0 = load(v), c1 = load(v + Lanes);
+        for (int s = 0; s < w.count; ++s) {
+            c0 = step(c0, first, s);
+            c1 = step(c1, first + Lanes, s);
+        }
+        store(v, c0);
+        store(v + Lanes, c1);
+    }
+    for (; first < j; first += Lanes) {
+        float* v = col + first - 1;
+        const bool whole = first + Lanes - 1 < j;
         Vec c;
-        if (first + Lanes - 1 < j) {
+        if (whole) {
             c = load(v);
         } else {
             float part[Lanes] = {};
             std::memcpy(part, v, static_cast<std::size_t>(j - first) * sizeof(float));
             c = load(part);
         }
-        for (int s = 0; s < w.count; ++s) {
-            const int64_t ps = w.pivot[s];
-            const Vec ds = splat(w.divisor[s]);
-            if (j == ps) {
-                c = w.accepted[s] ? c / ds : Vec{};
-                continue;
-            }
-            const Mask pivotLane = rows == static_cast<std::int32_t>(ps);
-            if (!w.accepted[s]) {
-                c = (Vec)((Mask)c & ~pivotLane);
-                continue;
-            }
-            const float aj = w.column(s, j);
-            if (aj != 0.0f) {
-                const Vec as = load(a + s * Lanes);
-                const Vec byFactor = c - as * splat(fs[s]);
-                const Mask keep = (as == Vec{}) | pivotLane;
-                Vec reduced = byFactor;
-                if (lastColumn) {
-                    const Vec byRow = c - splat(aj) * (as / ds);
-                    const Mask rowForm = rows > static_cast<std::int32_t>(ps);
-                    reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
-                }
-                c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
-            }
-            const Vec scaled = c / ds;
-            c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
-        }
-        if (first + Lanes - 1 < j) {
+        for (int s = 0; s < w.count; ++s) c = step(c, first, s);
+        if (whole) {
             store(v, c);
         } else {
             float part[Lanes];

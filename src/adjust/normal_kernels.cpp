@@ -804,51 +804,39 @@ __attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* c
         int e[2] = {w.eventFirst[static_cast<std::size_t>(g0)], w.eventFirst[static_cast<std::size_t>(g0 + 1)]};
         const int end[2] = {e[0] + w.eventCount[static_cast<std::size_t>(g0)],
                             e[1] + w.eventCount[static_cast<std::size_t>(g0 + 1)]};
+        // The steps up to each event of the two groups run as plain blocks;
+        // an event divides (or clears) its pivot's lane in the block's six
+        // columns between them, after the steps up to its own and before
+        // the later ones.
         if (e[0] == end[0] && e[1] == end[1]) {
             reduceWideBlock(col, at, ag, f, off, active);
             continue;
         }
-        __m256 c[TileColumns][2];
+        int q = 0;
+        while (true) {
+            const int h = e[0] < end[0] && (e[1] >= end[1] || w.eventStep[e[0]] < w.eventStep[e[1]]) ? 0
+                          : e[1] < end[1]                                                            ? 1
+                                                                                                     : -1;
+            const int t = h < 0 ? MaxPendingSteps : w.eventStep[e[h]];
+            int q1 = h < 0 ? active : q;
+            while (q1 < active && off[q1] <= t * Lanes) ++q1;
+            if (q1 > q) reduceWideBlock(col, at, ag, f + q * TileColumns, off + q, q1 - q);
+            q = q1;
+            if (h < 0) break;
+            const int event = e[h]++;
+            const int64_t row = at + h * Lanes;
+            if (w.accepted[w.eventStep[event]]) {
+                const __m256 divisor = _mm256_load_ps(w.eventDivisor[event]);
 #pragma GCC unroll 6
-        for (int k = 0; k < TileColumns; ++k) {
-            c[k][0] = _mm256_loadu_ps(col[k] + at);
-            c[k][1] = _mm256_loadu_ps(col[k] + at + Lanes);
-        }
-        {
-            for (int q = 0; q <= active; ++q) {
-                // Events of both groups before step q (all that are left after the last step).
-                const int s = q < active ? off[q] / Lanes : MaxPendingSteps;
-#pragma GCC unroll 2
-                for (int h = 0; h < 2; ++h) {
-                    for (; e[h] < end[h] && w.eventStep[e[h]] < s; ++e[h]) {
-                        if (w.accepted[w.eventStep[e[h]]]) {
-                            const __m256 divisor = _mm256_load_ps(w.eventDivisor[e[h]]);
+                for (int k = 0; k < TileColumns; ++k)
+                    _mm256_storeu_ps(col[k] + row, _mm256_div_ps(_mm256_loadu_ps(col[k] + row), divisor));
+            } else {
+                const __m256 keep =
+                    _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(w.eventKeep[event])));
 #pragma GCC unroll 6
-                            for (int k = 0; k < TileColumns; ++k) c[k][h] = _mm256_div_ps(c[k][h], divisor);
-                        } else {
-                            const __m256 keep = _mm256_castsi256_ps(
-                                _mm256_load_si256(reinterpret_cast<const __m256i*>(w.eventKeep[e[h]])));
-#pragma GCC unroll 6
-                            for (int k = 0; k < TileColumns; ++k) c[k][h] = _mm256_and_ps(c[k][h], keep);
-                        }
-                    }
-                }
-                if (q == active) break;
-                const float* aq = ag + off[q];
-                const __m256 a0 = _mm256_loadu_ps(aq), a1 = _mm256_loadu_ps(aq + GroupStride);
-                const float* fq = f + q * TileColumns;
-#pragma GCC unroll 6
-                for (int k = 0; k < TileColumns; ++k) {
-                    const __m256 fk = _mm256_broadcast_ss(fq + k);
-                    c[k][0] = _mm256_sub_ps(c[k][0], _mm256_mul_ps(a0, fk));
-                    c[k][1] = _mm256_sub_ps(c[k][1], _mm256_mul_ps(a1, fk));
-                }
+                for (int k = 0; k < TileColumns; ++k)
+                    _mm256_storeu_ps(col[k] + row, _mm256_and_ps(_mm256_loadu_ps(col[k] + row), keep));
             }
-        }
-#pragma GCC unroll 6
-        for (int k = 0; k < TileColumns; ++k) {
-            _mm256_storeu_ps(col[k] + at, c[k][0]);
-            _mm256_storeu_ps(col[k] + at + Lanes, c[k][1]);
         }
     }
     if (g < groups) {

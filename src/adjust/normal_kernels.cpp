@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -161,6 +162,9 @@ struct SweepWork {
     // ((i-1)/8 * MaxPendingSteps + s) * 8 + (i-1)%8, so that eight rows of
     // all pending steps lie side by side.
     std::vector<float> columns;
+    // The same places for accepted steps: each pivot-column element divided
+    // by its step's pivot, a_t(i) / d_t, as the step leaves it.
+    std::vector<float> quotients;
     std::vector<float> diagonal;  // current diagonal, bordered index 1..u+1
 
     // Per column of the matrix while the pending steps are applied: the
@@ -225,7 +229,8 @@ struct SweepWork {
             if (static_cast<int64_t>(v.size()) < n) v.resize(static_cast<std::size_t>(n));
         };
         atLeast(columns, (order + Lanes - 1) / Lanes * GroupStride);
-        atLeast(diagonal, order + 1);
+        atLeast(quotients, (order + Lanes - 1) / Lanes * GroupStride);
+        atLeast(diagonal, order + 1 + Lanes);  // whole groups of eight rows
         atLeast(special, order + 1);
         atLeast(activeCount, order + 1);
         atLeast(factor, (order + 1) * MaxPendingSteps);
@@ -390,13 +395,26 @@ int threadLimitFromEnvironment() {
 ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1) {
     const int64_t last = w.last;
     // The stored values: the column of p, then the row of p across the
-    // later columns.
+    // later columns, one element per column: the addresses run ahead of the
+    // loads so that the misses overlap.
     const float* columnP = m + p * (p - 1) / 2;
     for (int64_t i = r0, e = std::min(p - 1, r1); i <= e; ++i) w.column(s, i) = columnP[i - 1];
     if (p >= r0 && p <= r1) w.column(s, p) = 0.0f;
-    for (int64_t i = std::max(p + 1, r0); i <= r1; ++i) {
-        __builtin_prefetch(m + (i + 16) * (i + 15) / 2 + p - 1);
-        w.column(s, i) = m[i * (i - 1) / 2 + p - 1];
+    {
+        constexpr int64_t Ahead = 48;
+        int64_t i = std::max(p + 1, r0);
+        int64_t at = i * (i - 1) / 2 + p - 1;  // element (p, i)
+        int64_t ahead = i + Ahead;
+        int64_t aheadAt = ahead * (ahead - 1) / 2 + p - 1;
+        float* v = &w.column(s, i);
+        for (; i <= r1; ++i) {
+            if (ahead <= r1) __builtin_prefetch(m + aheadAt);
+            aheadAt += ahead++;
+            *v = m[at];
+            at += i;
+            // The next row: the next lane, or lane 0 of the next group.
+            v += (i % Lanes) != 0 ? 1 : GroupStride - (Lanes - 1);
+        }
     }
     if (s == 0) return;
 
@@ -409,54 +427,79 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
     const std::int32_t pRow = static_cast<std::int32_t>(p), lastRow = static_cast<std::int32_t>(last);
     const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
     const Mask ones = lane >= 0;  // every lane set
-    for (int64_t first = r0; first <= r1; first += Lanes) {
+    // Step t on the eight rows from `first`, c their values; `plain`: the
+    // group holds neither p nor the last row.
+    auto step = [&](Vec c, int64_t first, bool plain, int t) __attribute__((always_inline)) {
         const int64_t group = (first - 1) / Lanes;
-        float* v = w.columns.data() + (group * MaxPendingSteps + s) * Lanes;
-        const float* a = w.columns.data() + group * MaxPendingSteps * Lanes;
+        const int64_t pt = w.pivot[t];
+        const bool holdsPivot = pt >= first && pt < first + Lanes;
         const Mask rows = lane + static_cast<std::int32_t>(first);
-        const Mask inside = rows <= static_cast<std::int32_t>(r1);
-        Vec c = load(v);
-        const int64_t end = first + Lanes - 1;
-        // Groups that hold neither p nor the last row take one form per step.
-        const bool plainGroup = !(p >= first && p <= end) && !(last >= first && last <= end);
-        for (int t = 0; t < s; ++t) {
-            const int64_t pt = w.pivot[t];
-            const bool holdsPivot = pt >= first && pt <= end;
-            const Mask pivotLane = rows == static_cast<std::int32_t>(pt);
-            if (!w.accepted[t]) {
-                if (holdsPivot) c = (Vec)((Mask)c & ~pivotLane);
-                continue;
+        const Mask pivotLane = rows == static_cast<std::int32_t>(pt);
+        if (!w.accepted[t]) return holdsPivot ? (Vec)((Mask)c & ~pivotLane) : c;
+        if (g[t] != 0.0f) {
+            const std::size_t place = static_cast<std::size_t>((group * MaxPendingSteps + t) * Lanes);
+            const Vec at = load(w.columns.data() + place);
+            const Vec qt = load(w.quotients.data() + place);  // at / d_t
+            if (plain && !holdsPivot) {
+                const bool rowForm = p != last ? first > p : first > pt;
+                const Vec reduced = rowForm ? c - splat(g[t]) * qt : c - at * splat(f[t]);
+                const Mask keep = at == Vec{};
+                return (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
             }
-            const Vec dt = splat(w.divisor[t]);
-            if (g[t] != 0.0f) {
-                const Vec at = load(a + t * Lanes);
-                if (plainGroup && !holdsPivot) {
-                    const bool rowForm = p != last ? first > p : first > pt;
-                    const Vec reduced = rowForm ? c - splat(g[t]) * (at / dt) : c - at * splat(f[t]);
-                    const Mask keep = at == Vec{};
-                    c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
-                    continue;
-                }
-                Mask rowForm;
-                if (p != last)
-                    rowForm = ((rows > pRow) & (rows < lastRow)) | ((rows == lastRow) & (pt > pRow ? ones : ~ones));
-                else
-                    rowForm = rows > static_cast<std::int32_t>(pt);
-                const Vec byFactor = c - at * splat(f[t]);
-                const Vec byRow = c - splat(g[t]) * (at / dt);
-                const Mask keep = (at == Vec{}) | pivotLane | (rows == pRow);
-                const Vec reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
-                c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
-            }
-            if (holdsPivot) {
-                const Vec scaled = c / dt;
-                c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
-            }
+            Mask rowForm;
+            if (p != last)
+                rowForm = ((rows > pRow) & (rows < lastRow)) | ((rows == lastRow) & (pt > pRow ? ones : ~ones));
+            else
+                rowForm = rows > static_cast<std::int32_t>(pt);
+            const Vec byFactor = c - at * splat(f[t]);
+            const Vec byRow = c - splat(g[t]) * qt;
+            const Mask keep = (at == Vec{}) | pivotLane | (rows == pRow);
+            const Vec reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
+            c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
         }
-        // Rows after r1 in the last group belong to no row of the matrix or
-        // to another part: keep what is stored there.
+        if (holdsPivot) {
+            const Vec scaled = c / splat(w.divisor[t]);
+            c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
+        }
+        return c;
+    };
+    auto isPlain = [&](int64_t first) {
+        const int64_t end = first + Lanes - 1;
+        return !(p >= first && p <= end) && !(last >= first && last <= end);
+    };
+    // Rows after r1 in the last group belong to no row of the matrix or to
+    // another part: keep what is stored there.
+    auto finish = [&](int64_t first, Vec c) __attribute__((always_inline)) {
+        float* v = w.columns.data() + ((first - 1) / Lanes * MaxPendingSteps + s) * Lanes;
+        const Mask inside = (lane + static_cast<std::int32_t>(first)) <= static_cast<std::int32_t>(r1);
         const Vec old = load(v);
         store(v, (Vec)(((Mask)c & inside) | ((Mask)old & ~inside)));
+    };
+    auto start = [&](int64_t first) __attribute__((always_inline)) {
+        return load(w.columns.data() + ((first - 1) / Lanes * MaxPendingSteps + s) * Lanes);
+    };
+    // Four groups at a time, so that their chains of steps overlap.
+    int64_t first = r0;
+    for (; first + 4 * Lanes - 1 <= r1; first += 4 * Lanes) {
+        Vec c0 = start(first), c1 = start(first + Lanes), c2 = start(first + 2 * Lanes), c3 = start(first + 3 * Lanes);
+        const bool plain0 = isPlain(first), plain1 = isPlain(first + Lanes), plain2 = isPlain(first + 2 * Lanes),
+                   plain3 = isPlain(first + 3 * Lanes);
+        for (int t = 0; t < s; ++t) {
+            c0 = step(c0, first, plain0, t);
+            c1 = step(c1, first + Lanes, plain1, t);
+            c2 = step(c2, first + 2 * Lanes, plain2, t);
+            c3 = step(c3, first + 3 * Lanes, plain3, t);
+        }
+        finish(first, c0);
+        finish(first + Lanes, c1);
+        finish(first + 2 * Lanes, c2);
+        finish(first + 3 * Lanes, c3);
+    }
+    for (; first <= r1; first += Lanes) {
+        Vec c = start(first);
+        const bool plain = isPlain(first);
+        for (int t = 0; t < s; ++t) c = step(c, first, plain, t);
+        finish(first, c);
     }
 }
 
@@ -992,10 +1035,56 @@ ZELO_ALWAYS_INLINE void runTask(SweepWork& w, float* m, int64_t task) {
 }
 
 // The entry points of the kinds of work, for each instruction set.
+// An accepted step s with pivot p (bordered index) and pivot d: every
+// element a of its column that is not zero gives its quotient f = a / d
+// (kept in the quotient columns) and reduces its row's diagonal by a * f.
+// A quotient that is not finite sends the sweep to the exact path; one that
+// is a negative zero (it underflowed) is noted among the negative zeros, in
+// the order of the rows.
+ZELO_ALWAYS_INLINE void acceptPivotColumn(SweepWork& w, int s, int64_t p, float d) {
+    const int64_t last = w.last;
+    const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
+    const Vec dv = splat(d);
+    const Mask finiteBits = (Mask)splat(std::numeric_limits<float>::infinity());
+    const Mask negativeZero = (Mask)splat(-0.0f);
+    float* diagonal = w.diagonal.data();
+    for (int64_t first = 1; first <= last; first += Lanes) {
+        const std::size_t place = static_cast<std::size_t>(((first - 1) / Lanes * MaxPendingSteps + s) * Lanes);
+        const Vec a = load(w.columns.data() + place);
+        const Vec f = a / dv;
+        store(w.quotients.data() + place, f);
+        const Mask inside = (lane + static_cast<std::int32_t>(first)) <= static_cast<std::int32_t>(last);
+        const Mask active = (a != Vec{}) & inside;
+        const Vec diag = load(diagonal + first);
+        const Vec reduced = diag - a * f;
+        store(diagonal + first, (Vec)(((Mask)reduced & active) | ((Mask)diag & ~active)));
+        // Lanes whose quotient is not finite (all exponent bits set) or is -0.
+        const Mask unusual = (((Mask)f & finiteBits) == finiteBits) | ((Mask)f == negativeZero);
+        bool any = false;
+        for (int k = 0; k < Lanes; ++k) any = any || (unusual[k] & active[k]) != 0;
+        if (!any) continue;
+        for (int64_t i = first; i < first + Lanes && i <= last; ++i) {
+            const float q = f[i - first];
+            if (a[i - first] == 0.0f) continue;
+            if (!std::isfinite(q)) {
+                w.exact = true;
+            } else if (q == 0.0f && std::signbit(q) && !w.exact) {
+                // This element of the pivot's row or column becomes -0.
+                if (w.negativeZeros.size() == NegativeZeroListLimit)
+                    w.exact = true;
+                else
+                    w.negativeZeros.emplace_back(std::min(i, p), std::max(i, p));
+            }
+        }
+    }
+}
+
 struct SweepKernels {
     void (*task)(SweepWork& w, float* m, int64_t task);
     void (*gather)(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1);
+    void (*accept)(SweepWork& w, int s, int64_t p, float d);
 };
+void acceptBaseline(SweepWork& w, int s, int64_t p, float d) { acceptPivotColumn(w, s, p, d); }
 
 void taskBaseline(SweepWork& w, float* m, int64_t task) { runTask<false>(w, m, task); }
 void gatherBaseline(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1) {
@@ -1007,15 +1096,18 @@ __attribute__((target("avx2"))) void gatherAvx2(SweepWork& w, const float* m, in
                                                 int64_t r1) {
     gatherPivotRows(w, m, p, s, r0, r1);
 }
+__attribute__((target("avx2"))) void acceptAvx2(SweepWork& w, int s, int64_t p, float d) {
+    acceptPivotColumn(w, s, p, d);
+}
 #endif
 
 SweepKernels sweepKernels(SweepVectors vectors) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (vectors == SweepVectors::Widest && __builtin_cpu_supports("avx2")) return {taskAvx2, gatherAvx2};
+    if (vectors == SweepVectors::Widest && __builtin_cpu_supports("avx2")) return {taskAvx2, gatherAvx2, acceptAvx2};
 #else
     (void)vectors;
 #endif
-    return {taskBaseline, gatherBaseline};
+    return {taskBaseline, gatherBaseline, acceptBaseline};
 }
 
 struct PassJob {
@@ -1263,21 +1355,7 @@ void sweepNormalEquations(std::span<float> matrix, int u, std::span<int> pivotDo
         const float d = diagonal[pb];
         const bool accept = d > pivotLimit[static_cast<std::size_t>(p)] && d > DiagonalFloor;
         if (accept) {
-            for (int64_t i = 1; i <= last; ++i) {
-                const float a = w.column(s, i);
-                if (a == 0.0f) continue;
-                const float f = a / d;
-                diagonal[i] -= a * f;
-                if (!std::isfinite(f)) {
-                    w.exact = true;
-                } else if (f == 0.0f && std::signbit(f) && !w.exact) {
-                    // This element of the pivot's row or column becomes -0.
-                    if (w.negativeZeros.size() == NegativeZeroListLimit)
-                        w.exact = true;
-                    else
-                        w.negativeZeros.emplace_back(std::min(i, pb), std::max(i, pb));
-                }
-            }
+            kernels.accept(w, s, pb, d);
             diagonal[pb] = -1.0f / d;
         } else {
             report.unknownRejected(p);

@@ -216,6 +216,10 @@ struct SweepWork {
     int64_t taskCount = 0;
     int64_t chunkCount = 0;
 
+    // Where row i (bordered) of step s lies in the pivot and quotient columns.
+    static std::size_t place(int s, int64_t i) {
+        return static_cast<std::size_t>(((i - 1) / Lanes * MaxPendingSteps + s) * Lanes + (i - 1) % Lanes);
+    }
     float& column(int s, int64_t i) {
         return columns[static_cast<std::size_t>(((i - 1) / Lanes * MaxPendingSteps + s) * Lanes + (i - 1) % Lanes)];
     }
@@ -511,9 +515,10 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
 // Row form for the rows after the step's pivot) and divides the row of its
 // pivot (or clears it).
 ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int64_t j) {
-    float fs[MaxPendingSteps];
+    float fs[MaxPendingSteps], ajs[MaxPendingSteps];
     for (int s = 0; s < w.count; ++s) {
         const float aj = w.column(s, j);
+        ajs[s] = aj;
         fs[s] = w.accepted[s] && j != w.pivot[s] ? aj / w.divisor[s] : 0.0f;
     }
     const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
@@ -529,14 +534,15 @@ ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int6
         const Mask rows = lane + static_cast<std::int32_t>(first);
         const Mask pivotLane = rows == static_cast<std::int32_t>(ps);
         if (!w.accepted[s]) return holdsPivot ? (Vec)((Mask)c & ~pivotLane) : c;
-        const float aj = w.column(s, j);
+        const float aj = ajs[s];
         if (aj != 0.0f) {
-            const Vec as = load(w.columns.data() + ((first - 1) / Lanes * MaxPendingSteps + s) * Lanes);
+            const std::size_t place = static_cast<std::size_t>((first - 1) / Lanes * GroupStride + s * Lanes);
+            const Vec as = load(w.columns.data() + place);
             const Vec byFactor = c - as * splat(fs[s]);
             const Mask keep = (as == Vec{}) | pivotLane;
             Vec reduced = byFactor;
             if (lastColumn) {
-                const Vec byRow = c - splat(aj) * (as / ds);
+                const Vec byRow = c - splat(aj) * load(w.quotients.data() + place);  // as / ds
                 const Mask rowForm = rows > static_cast<std::int32_t>(ps);
                 reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
             }
@@ -548,17 +554,21 @@ ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int6
         }
         return c;
     };
-    // Whole groups two at a time, so that the two chains of steps overlap.
+    // Whole groups four at a time, so that their chains of steps overlap.
     int64_t first = 1;
-    for (; first + 2 * Lanes - 1 < j; first += 2 * Lanes) {
+    for (; first + 4 * Lanes - 1 < j; first += 4 * Lanes) {
         float* v = col + first - 1;
-        Vec c0 = load(v), c1 = load(v + Lanes);
+        Vec c0 = load(v), c1 = load(v + Lanes), c2 = load(v + 2 * Lanes), c3 = load(v + 3 * Lanes);
         for (int s = 0; s < w.count; ++s) {
             c0 = step(c0, first, s);
             c1 = step(c1, first + Lanes, s);
+            c2 = step(c2, first + 2 * Lanes, s);
+            c3 = step(c3, first + 3 * Lanes, s);
         }
         store(v, c0);
         store(v + Lanes, c1);
+        store(v + 2 * Lanes, c2);
+        store(v + 3 * Lanes, c3);
     }
     for (; first < j; first += Lanes) {
         float* v = col + first - 1;
@@ -928,9 +938,9 @@ ZELO_ALWAYS_INLINE void chunkMultipliers(SweepWork& w, int64_t first, int64_t en
         int q = 0;
         for (int s = 0; s < n; ++s) {
             if (!w.accepted[s]) continue;
-            const float aj = w.column(s, j);
-            if (aj == 0.0f) continue;
-            f[q] = aj / w.divisor[s];
+            const std::size_t place = w.place(s, j);
+            if (w.columns[place] == 0.0f) continue;
+            f[q] = w.quotients[place];  // a_s(j) / d_s
             off[q] = s * Lanes;
             ++q;
         }
@@ -943,14 +953,15 @@ ZELO_ALWAYS_INLINE void chunkMultipliers(SweepWork& w, int64_t first, int64_t en
         int q = 0;
         for (int s = 0; s < n; ++s) {
             if (!w.accepted[s]) continue;
-            float a[TileColumns];
+            std::size_t place[TileColumns];
             bool any = false;
             for (int k = 0; k < TileColumns; ++k) {
-                a[k] = w.column(s, w.ordinary[static_cast<std::size_t>(x + k)]);
-                any = any || a[k] != 0.0f;
+                place[k] = w.place(s, w.ordinary[static_cast<std::size_t>(x + k)]);
+                any = any || w.columns[place[k]] != 0.0f;
             }
             if (!any) continue;
-            for (int k = 0; k < TileColumns; ++k) f[q * TileColumns + k] = a[k] != 0.0f ? a[k] / w.divisor[s] : 0.0f;
+            for (int k = 0; k < TileColumns; ++k)
+                f[q * TileColumns + k] = w.columns[place[k]] != 0.0f ? w.quotients[place[k]] : 0.0f;
             off[q] = s * Lanes;
             ++q;
         }

@@ -482,17 +482,68 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
     auto start = [&](int64_t first) __attribute__((always_inline)) {
         return load(w.columns.data() + ((first - 1) / Lanes * MaxPendingSteps + s) * Lanes);
     };
+    // The steps that change rows of groups without a pending pivot: the
+    // accepted ones whose a_t(p) is not zero. The groups of the pending
+    // pivots in increasing order.
+    int active[MaxPendingSteps], pivotGroups[MaxPendingSteps];
+    int activeCount = 0;
+    for (int t = 0; t < s; ++t) {
+        if (w.accepted[t] && g[t] != 0.0f) active[activeCount++] = t;
+        pivotGroups[t] = static_cast<int>((w.pivot[t] - 1) / Lanes);
+    }
+    std::sort(pivotGroups, pivotGroups + s);
+    int nextPivotGroup = 0;
     // Four groups at a time, so that their chains of steps overlap.
     int64_t first = r0;
     for (; first + 4 * Lanes - 1 <= r1; first += 4 * Lanes) {
         Vec c0 = start(first), c1 = start(first + Lanes), c2 = start(first + 2 * Lanes), c3 = start(first + 3 * Lanes);
-        const bool plain0 = isPlain(first), plain1 = isPlain(first + Lanes), plain2 = isPlain(first + 2 * Lanes),
-                   plain3 = isPlain(first + 3 * Lanes);
-        for (int t = 0; t < s; ++t) {
-            c0 = step(c0, first, plain0, t);
-            c1 = step(c1, first + Lanes, plain1, t);
-            c2 = step(c2, first + 2 * Lanes, plain2, t);
-            c3 = step(c3, first + 3 * Lanes, plain3, t);
+        const int64_t group = (first - 1) / Lanes;
+        while (nextPivotGroup < s && pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
+        const bool pivotInside = nextPivotGroup < s && pivotGroups[nextPivotGroup] < group + 4;
+        const int64_t end = first + 4 * Lanes - 1;
+        const bool plain = !(p >= first && p <= end) && !(last >= first && last <= end) && p != last;
+        if (plain && !pivotInside) {
+            // The common block: no pending pivot, neither p nor the last row;
+            // all four groups stand on the same side of p.
+            const float* a = w.columns.data() + group * GroupStride;
+            const float* q = w.quotients.data() + group * GroupStride;
+            auto reduce = [](Vec c, Vec at, Vec r) __attribute__((always_inline)) {
+                const Mask keep = at == Vec{};
+                return (Vec)(((Mask)c & keep) | ((Mask)r & ~keep));
+            };
+            if (first > p) {
+                for (int e = 0; e < activeCount; ++e) {
+                    const int t = active[e];
+                    const Vec gt = splat(g[t]);
+                    const float* at = a + t * Lanes;
+                    const float* qt = q + t * Lanes;
+                    c0 = reduce(c0, load(at), c0 - gt * load(qt));
+                    c1 = reduce(c1, load(at + GroupStride), c1 - gt * load(qt + GroupStride));
+                    c2 = reduce(c2, load(at + 2 * GroupStride), c2 - gt * load(qt + 2 * GroupStride));
+                    c3 = reduce(c3, load(at + 3 * GroupStride), c3 - gt * load(qt + 3 * GroupStride));
+                }
+            } else {
+                for (int e = 0; e < activeCount; ++e) {
+                    const int t = active[e];
+                    const Vec ft = splat(f[t]);
+                    const float* at = a + t * Lanes;
+                    const Vec a0 = load(at), a1 = load(at + GroupStride), a2 = load(at + 2 * GroupStride),
+                              a3 = load(at + 3 * GroupStride);
+                    c0 = reduce(c0, a0, c0 - a0 * ft);
+                    c1 = reduce(c1, a1, c1 - a1 * ft);
+                    c2 = reduce(c2, a2, c2 - a2 * ft);
+                    c3 = reduce(c3, a3, c3 - a3 * ft);
+                }
+            }
+        } else {
+            const bool plain0 = isPlain(first), plain1 = isPlain(first + Lanes), plain2 = isPlain(first + 2 * Lanes),
+                       plain3 = isPlain(first + 3 * Lanes);
+            for (int t = 0; t < s; ++t) {
+                c0 = step(c0, first, plain0, t);
+                c1 = step(c1, first + Lanes, plain1, t);
+                c2 = step(c2, first + 2 * Lanes, plain2, t);
+                c3 = step(c3, first + 3 * Lanes, plain3, t);
+            }
         }
         finish(first, c0);
         finish(first + Lanes, c1);

@@ -605,11 +605,67 @@ ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int6
         }
         return c;
     };
+    // What the steps do to groups without a pending pivot, in the order of
+    // the steps: reduce (0), divide by the pivot (1, the column's own
+    // accepted step) or clear (2, its own rejected step). The groups of the
+    // pending pivots in increasing order.
+    int ops[MaxPendingSteps], pivotGroups[MaxPendingSteps];
+    int opCount = 0;
+    for (int s = 0; s < w.count; ++s) {
+        pivotGroups[s] = static_cast<int>((w.pivot[s] - 1) / Lanes);
+        if (j == w.pivot[s])
+            ops[opCount++] = s * 4 + (w.accepted[s] ? 1 : 2);
+        else if (w.accepted[s] && ajs[s] != 0.0f)
+            ops[opCount++] = s * 4;
+    }
+    std::sort(pivotGroups, pivotGroups + w.count);
+    int nextPivotGroup = 0;
     // Whole groups four at a time, so that their chains of steps overlap.
     int64_t first = 1;
     for (; first + 4 * Lanes - 1 < j; first += 4 * Lanes) {
         float* v = col + first - 1;
         Vec c0 = load(v), c1 = load(v + Lanes), c2 = load(v + 2 * Lanes), c3 = load(v + 3 * Lanes);
+        const int64_t group = (first - 1) / Lanes;
+        while (nextPivotGroup < w.count && pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
+        const bool pivotInside = nextPivotGroup < w.count && pivotGroups[nextPivotGroup] < group + 4;
+        if (!lastColumn && !pivotInside) {
+            const float* a = w.columns.data() + group * GroupStride;
+            auto reduce = [](Vec c, Vec as, Vec r) __attribute__((always_inline)) {
+                const Mask keep = as == Vec{};
+                return (Vec)(((Mask)c & keep) | ((Mask)r & ~keep));
+            };
+            for (int e = 0; e < opCount; ++e) {
+                const int s = ops[e] / 4;
+                switch (ops[e] % 4) {
+                case 0: {
+                    const Vec fv = splat(fs[s]);
+                    const float* as = a + s * Lanes;
+                    const Vec a0 = load(as), a1 = load(as + GroupStride), a2 = load(as + 2 * GroupStride),
+                              a3 = load(as + 3 * GroupStride);
+                    c0 = reduce(c0, a0, c0 - a0 * fv);
+                    c1 = reduce(c1, a1, c1 - a1 * fv);
+                    c2 = reduce(c2, a2, c2 - a2 * fv);
+                    c3 = reduce(c3, a3, c3 - a3 * fv);
+                    break;
+                }
+                case 1: {
+                    const Vec ds = splat(w.divisor[s]);
+                    c0 = c0 / ds;
+                    c1 = c1 / ds;
+                    c2 = c2 / ds;
+                    c3 = c3 / ds;
+                    break;
+                }
+                default:
+                    c0 = c1 = c2 = c3 = Vec{};
+                }
+            }
+            store(v, c0);
+            store(v + Lanes, c1);
+            store(v + 2 * Lanes, c2);
+            store(v + 3 * Lanes, c3);
+            continue;
+        }
         for (int s = 0; s < w.count; ++s) {
             c0 = step(c0, first, s);
             c1 = step(c1, first + Lanes, s);

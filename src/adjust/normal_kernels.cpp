@@ -147,6 +147,22 @@ ZELO_ALWAYS_INLINE Vec reduceVec(Vec c, Vec a, Vec f) {
     }
 }
 
+// r where a is not zero, c (bit for bit) where it is.
+ZELO_ALWAYS_INLINE Vec keepWhereZero(Vec c, Vec a, Vec r) {
+    const Mask keep = a == Vec{};
+    return (Vec)(((Mask)c & keep) | ((Mask)r & ~keep));
+}
+
+// One step in Factor form on four consecutive groups of eight rows whose
+// pivot-column elements start at a (one group of the pivot columns apart).
+ZELO_ALWAYS_INLINE void reduceFourGroups(Vec& c0, Vec& c1, Vec& c2, Vec& c3, const float* a, Vec f) {
+    const Vec a0 = load(a), a1 = load(a + GroupStride), a2 = load(a + 2 * GroupStride), a3 = load(a + 3 * GroupStride);
+    c0 = keepWhereZero(c0, a0, c0 - a0 * f);
+    c1 = keepWhereZero(c1, a1, c1 - a1 * f);
+    c2 = keepWhereZero(c2, a2, c2 - a2 * f);
+    c3 = keepWhereZero(c3, a3, c3 - a3 * f);
+}
+
 bool isNegativeZero(float x) {
     std::uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
@@ -507,32 +523,21 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
             // all four groups stand on the same side of p.
             const float* a = w.columns.data() + group * GroupStride;
             const float* q = w.quotients.data() + group * GroupStride;
-            auto reduce = [](Vec c, Vec at, Vec r) __attribute__((always_inline)) {
-                const Mask keep = at == Vec{};
-                return (Vec)(((Mask)c & keep) | ((Mask)r & ~keep));
-            };
             if (first > p) {
                 for (int e = 0; e < activeCount; ++e) {
                     const int t = active[e];
                     const Vec gt = splat(g[t]);
                     const float* at = a + t * Lanes;
                     const float* qt = q + t * Lanes;
-                    c0 = reduce(c0, load(at), c0 - gt * load(qt));
-                    c1 = reduce(c1, load(at + GroupStride), c1 - gt * load(qt + GroupStride));
-                    c2 = reduce(c2, load(at + 2 * GroupStride), c2 - gt * load(qt + 2 * GroupStride));
-                    c3 = reduce(c3, load(at + 3 * GroupStride), c3 - gt * load(qt + 3 * GroupStride));
+                    c0 = keepWhereZero(c0, load(at), c0 - gt * load(qt));
+                    c1 = keepWhereZero(c1, load(at + GroupStride), c1 - gt * load(qt + GroupStride));
+                    c2 = keepWhereZero(c2, load(at + 2 * GroupStride), c2 - gt * load(qt + 2 * GroupStride));
+                    c3 = keepWhereZero(c3, load(at + 3 * GroupStride), c3 - gt * load(qt + 3 * GroupStride));
                 }
             } else {
                 for (int e = 0; e < activeCount; ++e) {
                     const int t = active[e];
-                    const Vec ft = splat(f[t]);
-                    const float* at = a + t * Lanes;
-                    const Vec a0 = load(at), a1 = load(at + GroupStride), a2 = load(at + 2 * GroupStride),
-                              a3 = load(at + 3 * GroupStride);
-                    c0 = reduce(c0, a0, c0 - a0 * ft);
-                    c1 = reduce(c1, a1, c1 - a1 * ft);
-                    c2 = reduce(c2, a2, c2 - a2 * ft);
-                    c3 = reduce(c3, a3, c3 - a3 * ft);
+                    reduceFourGroups(c0, c1, c2, c3, a + t * Lanes, splat(f[t]));
                 }
             }
         } else {
@@ -630,24 +635,12 @@ ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int6
         const bool pivotInside = nextPivotGroup < w.count && pivotGroups[nextPivotGroup] < group + 4;
         if (!lastColumn && !pivotInside) {
             const float* a = w.columns.data() + group * GroupStride;
-            auto reduce = [](Vec c, Vec as, Vec r) __attribute__((always_inline)) {
-                const Mask keep = as == Vec{};
-                return (Vec)(((Mask)c & keep) | ((Mask)r & ~keep));
-            };
             for (int e = 0; e < opCount; ++e) {
                 const int s = ops[e] / 4;
                 switch (ops[e] % 4) {
-                case 0: {
-                    const Vec fv = splat(fs[s]);
-                    const float* as = a + s * Lanes;
-                    const Vec a0 = load(as), a1 = load(as + GroupStride), a2 = load(as + 2 * GroupStride),
-                              a3 = load(as + 3 * GroupStride);
-                    c0 = reduce(c0, a0, c0 - a0 * fv);
-                    c1 = reduce(c1, a1, c1 - a1 * fv);
-                    c2 = reduce(c2, a2, c2 - a2 * fv);
-                    c3 = reduce(c3, a3, c3 - a3 * fv);
+                case 0:
+                    reduceFourGroups(c0, c1, c2, c3, a + s * Lanes, splat(fs[s]));
                     break;
-                }
                 case 1: {
                     const Vec ds = splat(w.divisor[s]);
                     c0 = c0 / ds;

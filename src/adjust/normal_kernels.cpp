@@ -89,7 +89,7 @@ constexpr int MessageTextStep = 306;
 // Zero multipliers are skipped: a column whose pivot-column element is zero
 // is not visited by that step, and an element whose row's pivot-column
 // element is zero keeps its value. The fast path over the ordinary columns
-// leaves out both tests inside a tile of four columns: c - a*0 and c - 0*f
+// leaves out both tests inside a tile of columns: c - a*0 and c - 0*f
 // are c again, except for a negative zero c (it may turn into +0) and for a
 // factor that is not finite. Negative zeros are rare (given in the matrix,
 // or a pivot-column element that underflows when it is divided by the
@@ -192,8 +192,9 @@ struct SweepWork {
     std::vector<std::int32_t> offset;
 
     // The ordinary columns of a pass in increasing order, taken four by
-    // four into tiles: the steps active in any of the four, with the four
-    // multipliers of each (0 where the column's element is zero).
+    // four (six by six with AVX2) into tiles: the steps active in any column
+    // of a tile, with the multiplier of each column (0 where the column's
+    // element is zero).
     std::vector<int64_t> ordinary;
     int64_t ordinaryCount = 0;
     std::vector<int> tileCount;

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "adjust/normal_matrix.h"
 #include "common/console.h"
@@ -84,7 +89,7 @@ constexpr int MessageTextStep = 306;
 // Zero multipliers are skipped: a column whose pivot-column element is zero
 // is not visited by that step, and an element whose row's pivot-column
 // element is zero keeps its value. The fast path over the ordinary columns
-// leaves out both tests inside a tile of four columns: c - a*0 and c - 0*f
+// leaves out both tests inside a tile of columns: c - a*0 and c - 0*f
 // are c again, except for a negative zero c (it may turn into +0) and for a
 // factor that is not finite. Negative zeros are rare (given in the matrix,
 // or a pivot-column element that underflows when it is divided by the
@@ -97,8 +102,14 @@ constexpr int MaxPendingSteps = 64;        // room for the steps of one pass
 constexpr std::size_t NegativeZeroListLimit = 4096;
 constexpr int Lanes = 8;                   // rows of a group in the pivot columns
 constexpr int64_t GroupStride = MaxPendingSteps * Lanes;  // floats per group of rows in the pivot columns
-constexpr int TileColumns = 4;             // ordinary columns reduced together
-constexpr int64_t ChunkColumns = 64;       // ordinary columns of one piece of work
+// Ordinary columns reduced together: four on the baseline instruction set,
+// six with AVX2, whose sixteen vector registers then hold the twelve
+// accumulators of sixteen rows by six columns, the two pivot-column vectors,
+// one multiplier and one product.
+constexpr int BaselineTileColumns = 4;
+constexpr int WideTileColumns = 6;
+constexpr int MaxTileColumns = WideTileColumns;
+constexpr int64_t ChunkColumns = 60;       // ordinary columns of one piece of work: whole tiles of either width
 constexpr int64_t PanelFloats = 16384;     // a panel's share of the pivot columns: 64 KB
 
 typedef float Vec __attribute__((vector_size(32)));
@@ -110,8 +121,18 @@ ZELO_ALWAYS_INLINE Vec load(const float* p) {
     return v;
 }
 ZELO_ALWAYS_INLINE void store(float* p, Vec v) { std::memcpy(p, &v, sizeof v); }
-// Every lane x, bit for bit (0 + x would turn -0 into +0).
-ZELO_ALWAYS_INLINE Vec splat(float x) { return Vec{x, x, x, x, x, x, x, x}; }
+// Every lane x, bit for bit (0 + x would turn -0 into +0). Written as a
+// shuffle of lane 0: g++ builds the list {x, x, ...} lane by lane, but turns
+// the shuffle into one broadcast.
+ZELO_ALWAYS_INLINE Vec splat(float x) {
+    Vec v{};
+    v[0] = x;
+#if defined(__clang__)
+    return __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0);
+#else
+    return __builtin_shuffle(v, Mask{});
+#endif
+}
 
 // c - a*f for eight elements; under Exact an element whose a is zero keeps
 // its value bit for bit.
@@ -124,6 +145,22 @@ ZELO_ALWAYS_INLINE Vec reduceVec(Vec c, Vec a, Vec f) {
     } else {
         return t;
     }
+}
+
+// r where a is not zero, c (bit for bit) where it is.
+ZELO_ALWAYS_INLINE Vec keepWhereZero(Vec c, Vec a, Vec r) {
+    const Mask keep = a == Vec{};
+    return (Vec)(((Mask)c & keep) | ((Mask)r & ~keep));
+}
+
+// One step in Factor form on four consecutive groups of eight rows whose
+// pivot-column elements start at a (one group of the pivot columns apart).
+ZELO_ALWAYS_INLINE void reduceFourGroups(Vec& c0, Vec& c1, Vec& c2, Vec& c3, const float* a, Vec f) {
+    const Vec a0 = load(a), a1 = load(a + GroupStride), a2 = load(a + 2 * GroupStride), a3 = load(a + 3 * GroupStride);
+    c0 = keepWhereZero(c0, a0, c0 - a0 * f);
+    c1 = keepWhereZero(c1, a1, c1 - a1 * f);
+    c2 = keepWhereZero(c2, a2, c2 - a2 * f);
+    c3 = keepWhereZero(c3, a3, c3 - a3 * f);
 }
 
 bool isNegativeZero(float x) {
@@ -141,6 +178,9 @@ struct SweepWork {
     // ((i-1)/8 * MaxPendingSteps + s) * 8 + (i-1)%8, so that eight rows of
     // all pending steps lie side by side.
     std::vector<float> columns;
+    // The same places for accepted steps: each pivot-column element divided
+    // by its step's pivot, a_t(i) / d_t, as the step leaves it.
+    std::vector<float> quotients;
     std::vector<float> diagonal;  // current diagonal, bordered index 1..u+1
 
     // Per column of the matrix while the pending steps are applied: the
@@ -152,8 +192,9 @@ struct SweepWork {
     std::vector<std::int32_t> offset;
 
     // The ordinary columns of a pass in increasing order, taken four by
-    // four into tiles: the steps active in any of the four, with the four
-    // multipliers of each (0 where the column's element is zero).
+    // four (six by six with AVX2) into tiles: the steps active in any column
+    // of a tile, with the multiplier of each column (0 where the column's
+    // element is zero).
     std::vector<int64_t> ordinary;
     int64_t ordinaryCount = 0;
     std::vector<int> tileCount;
@@ -192,6 +233,10 @@ struct SweepWork {
     int64_t taskCount = 0;
     int64_t chunkCount = 0;
 
+    // Where row i (bordered) of step s lies in the pivot and quotient columns.
+    static std::size_t place(int s, int64_t i) {
+        return static_cast<std::size_t>(((i - 1) / Lanes * MaxPendingSteps + s) * Lanes + (i - 1) % Lanes);
+    }
     float& column(int s, int64_t i) {
         return columns[static_cast<std::size_t>(((i - 1) / Lanes * MaxPendingSteps + s) * Lanes + (i - 1) % Lanes)];
     }
@@ -205,15 +250,18 @@ struct SweepWork {
             if (static_cast<int64_t>(v.size()) < n) v.resize(static_cast<std::size_t>(n));
         };
         atLeast(columns, (order + Lanes - 1) / Lanes * GroupStride);
-        atLeast(diagonal, order + 1);
+        atLeast(quotients, (order + Lanes - 1) / Lanes * GroupStride);
+        atLeast(diagonal, order + 1 + Lanes);  // whole groups of eight rows
         atLeast(special, order + 1);
         atLeast(activeCount, order + 1);
         atLeast(factor, (order + 1) * MaxPendingSteps);
         atLeast(offset, (order + 1) * MaxPendingSteps);
         atLeast(ordinary, order + 1);
-        const int64_t tiles = order / TileColumns + 1;
+        // Tiles start at multiples of their width: at most order/4 + 1 of
+        // them, with multipliers for at most order + MaxTileColumns columns.
+        const int64_t tiles = order / BaselineTileColumns + 1;
         atLeast(tileCount, tiles);
-        atLeast(tileFactor, tiles * MaxPendingSteps * TileColumns);
+        atLeast(tileFactor, (order + MaxTileColumns) * MaxPendingSteps);
         atLeast(tileOffset, tiles * MaxPendingSteps);
         atLeast(specialColumns, MaxPendingSteps + 1);
         atLeast(eventFirst, order / Lanes + 2);
@@ -368,13 +416,26 @@ int threadLimitFromEnvironment() {
 ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1) {
     const int64_t last = w.last;
     // The stored values: the column of p, then the row of p across the
-    // later columns.
+    // later columns, one element per column: the addresses run ahead of the
+    // loads so that the misses overlap.
     const float* columnP = m + p * (p - 1) / 2;
     for (int64_t i = r0, e = std::min(p - 1, r1); i <= e; ++i) w.column(s, i) = columnP[i - 1];
     if (p >= r0 && p <= r1) w.column(s, p) = 0.0f;
-    for (int64_t i = std::max(p + 1, r0); i <= r1; ++i) {
-        __builtin_prefetch(m + (i + 16) * (i + 15) / 2 + p - 1);
-        w.column(s, i) = m[i * (i - 1) / 2 + p - 1];
+    {
+        constexpr int64_t Ahead = 48;
+        int64_t i = std::max(p + 1, r0);
+        int64_t at = i * (i - 1) / 2 + p - 1;  // element (p, i)
+        int64_t ahead = i + Ahead;
+        int64_t aheadAt = ahead * (ahead - 1) / 2 + p - 1;
+        float* v = &w.column(s, i);
+        for (; i <= r1; ++i) {
+            if (ahead <= r1) __builtin_prefetch(m + aheadAt);
+            aheadAt += ahead++;
+            *v = m[at];
+            at += i;
+            // The next row: the next lane, or lane 0 of the next group.
+            v += (i % Lanes) != 0 ? 1 : GroupStride - (Lanes - 1);
+        }
     }
     if (s == 0) return;
 
@@ -387,54 +448,119 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
     const std::int32_t pRow = static_cast<std::int32_t>(p), lastRow = static_cast<std::int32_t>(last);
     const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
     const Mask ones = lane >= 0;  // every lane set
-    for (int64_t first = r0; first <= r1; first += Lanes) {
+    // Step t on the eight rows from `first`, c their values; `plain`: the
+    // group holds neither p nor the last row.
+    auto step = [&](Vec c, int64_t first, bool plain, int t) __attribute__((always_inline)) {
         const int64_t group = (first - 1) / Lanes;
-        float* v = w.columns.data() + (group * MaxPendingSteps + s) * Lanes;
-        const float* a = w.columns.data() + group * MaxPendingSteps * Lanes;
+        const int64_t pt = w.pivot[t];
+        const bool holdsPivot = pt >= first && pt < first + Lanes;
         const Mask rows = lane + static_cast<std::int32_t>(first);
-        const Mask inside = rows <= static_cast<std::int32_t>(r1);
-        Vec c = load(v);
-        const int64_t end = first + Lanes - 1;
-        // Groups that hold neither p nor the last row take one form per step.
-        const bool plainGroup = !(p >= first && p <= end) && !(last >= first && last <= end);
-        for (int t = 0; t < s; ++t) {
-            const int64_t pt = w.pivot[t];
-            const bool holdsPivot = pt >= first && pt <= end;
-            const Mask pivotLane = rows == static_cast<std::int32_t>(pt);
-            if (!w.accepted[t]) {
-                if (holdsPivot) c = (Vec)((Mask)c & ~pivotLane);
-                continue;
+        const Mask pivotLane = rows == static_cast<std::int32_t>(pt);
+        if (!w.accepted[t]) return holdsPivot ? (Vec)((Mask)c & ~pivotLane) : c;
+        if (g[t] != 0.0f) {
+            const std::size_t place = static_cast<std::size_t>((group * MaxPendingSteps + t) * Lanes);
+            const Vec at = load(w.columns.data() + place);
+            const Vec qt = load(w.quotients.data() + place);  // at / d_t
+            if (plain && !holdsPivot) {
+                const bool rowForm = p != last ? first > p : first > pt;
+                const Vec reduced = rowForm ? c - splat(g[t]) * qt : c - at * splat(f[t]);
+                const Mask keep = at == Vec{};
+                return (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
             }
-            const Vec dt = splat(w.divisor[t]);
-            if (g[t] != 0.0f) {
-                const Vec at = load(a + t * Lanes);
-                if (plainGroup && !holdsPivot) {
-                    const bool rowForm = p != last ? first > p : first > pt;
-                    const Vec reduced = rowForm ? c - splat(g[t]) * (at / dt) : c - at * splat(f[t]);
-                    const Mask keep = at == Vec{};
-                    c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
-                    continue;
-                }
-                Mask rowForm;
-                if (p != last)
-                    rowForm = ((rows > pRow) & (rows < lastRow)) | ((rows == lastRow) & (pt > pRow ? ones : ~ones));
-                else
-                    rowForm = rows > static_cast<std::int32_t>(pt);
-                const Vec byFactor = c - at * splat(f[t]);
-                const Vec byRow = c - splat(g[t]) * (at / dt);
-                const Mask keep = (at == Vec{}) | pivotLane | (rows == pRow);
-                const Vec reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
-                c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
-            }
-            if (holdsPivot) {
-                const Vec scaled = c / dt;
-                c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
-            }
+            Mask rowForm;
+            if (p != last)
+                rowForm = ((rows > pRow) & (rows < lastRow)) | ((rows == lastRow) & (pt > pRow ? ones : ~ones));
+            else
+                rowForm = rows > static_cast<std::int32_t>(pt);
+            const Vec byFactor = c - at * splat(f[t]);
+            const Vec byRow = c - splat(g[t]) * qt;
+            const Mask keep = (at == Vec{}) | pivotLane | (rows == pRow);
+            const Vec reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
+            c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
         }
-        // Rows after r1 in the last group belong to no row of the matrix or
-        // to another part: keep what is stored there.
+        if (holdsPivot) {
+            const Vec scaled = c / splat(w.divisor[t]);
+            c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
+        }
+        return c;
+    };
+    auto isPlain = [&](int64_t first) {
+        const int64_t end = first + Lanes - 1;
+        return !(p >= first && p <= end) && !(last >= first && last <= end);
+    };
+    // Rows after r1 in the last group belong to no row of the matrix or to
+    // another part: keep what is stored there.
+    auto finish = [&](int64_t first, Vec c) __attribute__((always_inline)) {
+        float* v = w.columns.data() + ((first - 1) / Lanes * MaxPendingSteps + s) * Lanes;
+        const Mask inside = (lane + static_cast<std::int32_t>(first)) <= static_cast<std::int32_t>(r1);
         const Vec old = load(v);
         store(v, (Vec)(((Mask)c & inside) | ((Mask)old & ~inside)));
+    };
+    auto start = [&](int64_t first) __attribute__((always_inline)) {
+        return load(w.columns.data() + ((first - 1) / Lanes * MaxPendingSteps + s) * Lanes);
+    };
+    // The steps that change rows of groups without a pending pivot: the
+    // accepted ones whose a_t(p) is not zero. The groups of the pending
+    // pivots in increasing order.
+    int active[MaxPendingSteps], pivotGroups[MaxPendingSteps];
+    int activeCount = 0;
+    for (int t = 0; t < s; ++t) {
+        if (w.accepted[t] && g[t] != 0.0f) active[activeCount++] = t;
+        pivotGroups[t] = static_cast<int>((w.pivot[t] - 1) / Lanes);
+    }
+    std::sort(pivotGroups, pivotGroups + s);
+    int nextPivotGroup = 0;
+    // Four groups at a time, so that their chains of steps overlap.
+    int64_t first = r0;
+    for (; first + 4 * Lanes - 1 <= r1; first += 4 * Lanes) {
+        Vec c0 = start(first), c1 = start(first + Lanes), c2 = start(first + 2 * Lanes), c3 = start(first + 3 * Lanes);
+        const int64_t group = (first - 1) / Lanes;
+        while (nextPivotGroup < s && pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
+        const bool pivotInside = nextPivotGroup < s && pivotGroups[nextPivotGroup] < group + 4;
+        const int64_t end = first + 4 * Lanes - 1;
+        const bool plain = !(p >= first && p <= end) && !(last >= first && last <= end) && p != last;
+        if (plain && !pivotInside) {
+            // The common block: no pending pivot, neither p nor the last row;
+            // all four groups stand on the same side of p.
+            const float* a = w.columns.data() + group * GroupStride;
+            const float* q = w.quotients.data() + group * GroupStride;
+            if (first > p) {
+                for (int e = 0; e < activeCount; ++e) {
+                    const int t = active[e];
+                    const Vec gt = splat(g[t]);
+                    const float* at = a + t * Lanes;
+                    const float* qt = q + t * Lanes;
+                    c0 = keepWhereZero(c0, load(at), c0 - gt * load(qt));
+                    c1 = keepWhereZero(c1, load(at + GroupStride), c1 - gt * load(qt + GroupStride));
+                    c2 = keepWhereZero(c2, load(at + 2 * GroupStride), c2 - gt * load(qt + 2 * GroupStride));
+                    c3 = keepWhereZero(c3, load(at + 3 * GroupStride), c3 - gt * load(qt + 3 * GroupStride));
+                }
+            } else {
+                for (int e = 0; e < activeCount; ++e) {
+                    const int t = active[e];
+                    reduceFourGroups(c0, c1, c2, c3, a + t * Lanes, splat(f[t]));
+                }
+            }
+        } else {
+            const bool plain0 = isPlain(first), plain1 = isPlain(first + Lanes), plain2 = isPlain(first + 2 * Lanes),
+                       plain3 = isPlain(first + 3 * Lanes);
+            for (int t = 0; t < s; ++t) {
+                c0 = step(c0, first, plain0, t);
+                c1 = step(c1, first + Lanes, plain1, t);
+                c2 = step(c2, first + 2 * Lanes, plain2, t);
+                c3 = step(c3, first + 3 * Lanes, plain3, t);
+            }
+        }
+        finish(first, c0);
+        finish(first + Lanes, c1);
+        finish(first + 2 * Lanes, c2);
+        finish(first + 3 * Lanes, c3);
+    }
+    for (; first <= r1; first += Lanes) {
+        Vec c = start(first);
+        const bool plain = isPlain(first);
+        for (int t = 0; t < s; ++t) c = step(c, first, plain, t);
+        finish(first, c);
     }
 }
 
@@ -446,55 +572,118 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
 // Row form for the rows after the step's pivot) and divides the row of its
 // pivot (or clears it).
 ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int64_t j) {
-    float fs[MaxPendingSteps];
+    float fs[MaxPendingSteps], ajs[MaxPendingSteps];
     for (int s = 0; s < w.count; ++s) {
         const float aj = w.column(s, j);
+        ajs[s] = aj;
         fs[s] = w.accepted[s] && j != w.pivot[s] ? aj / w.divisor[s] : 0.0f;
     }
     const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
     const bool lastColumn = j == w.last;
-    for (int64_t first = 1; first < j; first += Lanes) {
-        const int64_t group = (first - 1) / Lanes;
-        const float* a = w.columns.data() + group * MaxPendingSteps * Lanes;
+    // Step s on the eight rows from `first` (c their values). Only the group
+    // that holds the step's pivot has a lane to divide.
+    // (Always inlined: a vector never crosses a call, see the top of the file.)
+    auto step = [&](Vec c, int64_t first, int s) __attribute__((always_inline)) {
+        const int64_t ps = w.pivot[s];
+        const Vec ds = splat(w.divisor[s]);
+        if (j == ps) return w.accepted[s] ? c / ds : Vec{};
+        const bool holdsPivot = ps >= first && ps < first + Lanes;
         const Mask rows = lane + static_cast<std::int32_t>(first);
+        const Mask pivotLane = rows == static_cast<std::int32_t>(ps);
+        if (!w.accepted[s]) return holdsPivot ? (Vec)((Mask)c & ~pivotLane) : c;
+        const float aj = ajs[s];
+        if (aj != 0.0f) {
+            const std::size_t place = static_cast<std::size_t>((first - 1) / Lanes * GroupStride + s * Lanes);
+            const Vec as = load(w.columns.data() + place);
+            const Vec byFactor = c - as * splat(fs[s]);
+            const Mask keep = (as == Vec{}) | pivotLane;
+            Vec reduced = byFactor;
+            if (lastColumn) {
+                const Vec byRow = c - splat(aj) * load(w.quotients.data() + place);  // as / ds
+                const Mask rowForm = rows > static_cast<std::int32_t>(ps);
+                reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
+            }
+            c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
+        }
+        if (holdsPivot) {
+            const Vec scaled = c / ds;
+            c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
+        }
+        return c;
+    };
+    // What the steps do to groups without a pending pivot, in the order of
+    // the steps: reduce (0), divide by the pivot (1, the column's own
+    // accepted step) or clear (2, its own rejected step). The groups of the
+    // pending pivots in increasing order.
+    int ops[MaxPendingSteps], pivotGroups[MaxPendingSteps];
+    int opCount = 0;
+    for (int s = 0; s < w.count; ++s) {
+        pivotGroups[s] = static_cast<int>((w.pivot[s] - 1) / Lanes);
+        if (j == w.pivot[s])
+            ops[opCount++] = s * 4 + (w.accepted[s] ? 1 : 2);
+        else if (w.accepted[s] && ajs[s] != 0.0f)
+            ops[opCount++] = s * 4;
+    }
+    std::sort(pivotGroups, pivotGroups + w.count);
+    int nextPivotGroup = 0;
+    // Whole groups four at a time, so that their chains of steps overlap.
+    int64_t first = 1;
+    for (; first + 4 * Lanes - 1 < j; first += 4 * Lanes) {
         float* v = col + first - 1;
+        Vec c0 = load(v), c1 = load(v + Lanes), c2 = load(v + 2 * Lanes), c3 = load(v + 3 * Lanes);
+        const int64_t group = (first - 1) / Lanes;
+        while (nextPivotGroup < w.count && pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
+        const bool pivotInside = nextPivotGroup < w.count && pivotGroups[nextPivotGroup] < group + 4;
+        if (!lastColumn && !pivotInside) {
+            const float* a = w.columns.data() + group * GroupStride;
+            for (int e = 0; e < opCount; ++e) {
+                const int s = ops[e] / 4;
+                switch (ops[e] % 4) {
+                case 0:
+                    reduceFourGroups(c0, c1, c2, c3, a + s * Lanes, splat(fs[s]));
+                    break;
+                case 1: {
+                    const Vec ds = splat(w.divisor[s]);
+                    c0 = c0 / ds;
+                    c1 = c1 / ds;
+                    c2 = c2 / ds;
+                    c3 = c3 / ds;
+                    break;
+                }
+                default:
+                    c0 = c1 = c2 = c3 = Vec{};
+                }
+            }
+            store(v, c0);
+            store(v + Lanes, c1);
+            store(v + 2 * Lanes, c2);
+            store(v + 3 * Lanes, c3);
+            continue;
+        }
+        for (int s = 0; s < w.count; ++s) {
+            c0 = step(c0, first, s);
+            c1 = step(c1, first + Lanes, s);
+            c2 = step(c2, first + 2 * Lanes, s);
+            c3 = step(c3, first + 3 * Lanes, s);
+        }
+        store(v, c0);
+        store(v + Lanes, c1);
+        store(v + 2 * Lanes, c2);
+        store(v + 3 * Lanes, c3);
+    }
+    for (; first < j; first += Lanes) {
+        float* v = col + first - 1;
+        const bool whole = first + Lanes - 1 < j;
         Vec c;
-        if (first + Lanes - 1 < j) {
+        if (whole) {
             c = load(v);
         } else {
             float part[Lanes] = {};
             std::memcpy(part, v, static_cast<std::size_t>(j - first) * sizeof(float));
             c = load(part);
         }
-        for (int s = 0; s < w.count; ++s) {
-            const int64_t ps = w.pivot[s];
-            const Vec ds = splat(w.divisor[s]);
-            if (j == ps) {
-                c = w.accepted[s] ? c / ds : Vec{};
-                continue;
-            }
-            const Mask pivotLane = rows == static_cast<std::int32_t>(ps);
-            if (!w.accepted[s]) {
-                c = (Vec)((Mask)c & ~pivotLane);
-                continue;
-            }
-            const float aj = w.column(s, j);
-            if (aj != 0.0f) {
-                const Vec as = load(a + s * Lanes);
-                const Vec byFactor = c - as * splat(fs[s]);
-                const Mask keep = (as == Vec{}) | pivotLane;
-                Vec reduced = byFactor;
-                if (lastColumn) {
-                    const Vec byRow = c - splat(aj) * (as / ds);
-                    const Mask rowForm = rows > static_cast<std::int32_t>(ps);
-                    reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
-                }
-                c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
-            }
-            const Vec scaled = c / ds;
-            c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
-        }
-        if (first + Lanes - 1 < j) {
+        for (int s = 0; s < w.count; ++s) c = step(c, first, s);
+        if (whole) {
             store(v, c);
         } else {
             float part[Lanes];
@@ -623,8 +812,9 @@ ZELO_ALWAYS_INLINE Vec applyEvent(const SweepWork& w, int e, Vec c) {
 // Reduces `rows` elements (a multiple of 8, from the first row of group
 // `group`) of four ordinary columns together by the steps of their tile; a
 // column for which a step is not active has the multiplier 0 there.
-ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const (&col)[TileColumns], int64_t rows, const float* a,
-                                   const float* f, const std::int32_t* off, int active, int64_t group) {
+ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const* col, int64_t rows, const float* a, const float* f,
+                                   const std::int32_t* off, int active, int64_t group) {
+    constexpr int TileColumns = BaselineTileColumns;
     const int64_t groups = rows / Lanes;
     int64_t g = 0;
     for (; g + 2 <= groups; g += 2) {
@@ -717,8 +907,129 @@ ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const (&col)[TileC
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The tile of reduceTile for AVX2, six columns wide, in the processor's own
+// vector operations: the multiplier of each column and step is broadcast
+// straight from memory (a generic vector built from one float costs g++ a
+// shuffle on the vector units for every use), and the products and
+// differences are separate instructions, rounded one by one as everywhere
+// in the sweep. The events divide (or clear) the pivot's lane as applyEvent
+// does.
+// Sixteen rows of six columns (col[k] + at) without events: the hot loop of
+// the sweep, on its own so that its accumulators keep their registers.
+__attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col, int64_t at, const float* ag,
+                                                               const float* f, const std::int32_t* off,
+                                                               int active) {
+    constexpr int TileColumns = WideTileColumns;
+    __m256 c[TileColumns][2];
+#pragma GCC unroll 6
+    for (int k = 0; k < TileColumns; ++k) {
+        c[k][0] = _mm256_loadu_ps(col[k] + at);
+        c[k][1] = _mm256_loadu_ps(col[k] + at + Lanes);
+    }
+    for (int q = 0; q < active; ++q) {
+        const float* aq = ag + off[q];
+        const __m256 a0 = _mm256_loadu_ps(aq), a1 = _mm256_loadu_ps(aq + GroupStride);
+        const float* fq = f + q * TileColumns;
+#pragma GCC unroll 6
+        for (int k = 0; k < TileColumns; ++k) {
+            const __m256 fk = _mm256_broadcast_ss(fq + k);
+            c[k][0] = _mm256_sub_ps(c[k][0], _mm256_mul_ps(a0, fk));
+            c[k][1] = _mm256_sub_ps(c[k][1], _mm256_mul_ps(a1, fk));
+        }
+    }
+#pragma GCC unroll 6
+    for (int k = 0; k < TileColumns; ++k) {
+        _mm256_storeu_ps(col[k] + at, c[k][0]);
+        _mm256_storeu_ps(col[k] + at + Lanes, c[k][1]);
+    }
+}
+
+__attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* const* col, int64_t rows,
+                                                    const float* a, const float* f, const std::int32_t* off,
+                                                    int active, int64_t group) {
+    constexpr int TileColumns = WideTileColumns;
+    const int64_t groups = rows / Lanes;
+    int64_t g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        const int64_t at = g * Lanes;
+        const float* ag = a + g * GroupStride;
+        const int64_t g0 = group + g;
+        int e[2] = {w.eventFirst[static_cast<std::size_t>(g0)], w.eventFirst[static_cast<std::size_t>(g0 + 1)]};
+        const int end[2] = {e[0] + w.eventCount[static_cast<std::size_t>(g0)],
+                            e[1] + w.eventCount[static_cast<std::size_t>(g0 + 1)]};
+        // The steps up to each event of the two groups run as plain blocks;
+        // an event divides (or clears) its pivot's lane in the block's six
+        // columns between them, after the steps up to its own and before
+        // the later ones.
+        if (e[0] == end[0] && e[1] == end[1]) {
+            reduceWideBlock(col, at, ag, f, off, active);
+            continue;
+        }
+        int q = 0;
+        while (true) {
+            const int h = e[0] < end[0] && (e[1] >= end[1] || w.eventStep[e[0]] < w.eventStep[e[1]]) ? 0
+                          : e[1] < end[1]                                                            ? 1
+                                                                                                     : -1;
+            const int t = h < 0 ? MaxPendingSteps : w.eventStep[e[h]];
+            int q1 = h < 0 ? active : q;
+            while (q1 < active && off[q1] <= t * Lanes) ++q1;
+            if (q1 > q) reduceWideBlock(col, at, ag, f + q * TileColumns, off + q, q1 - q);
+            q = q1;
+            if (h < 0) break;
+            const int event = e[h]++;
+            const int64_t row = at + h * Lanes;
+            if (w.accepted[w.eventStep[event]]) {
+                const __m256 divisor = _mm256_load_ps(w.eventDivisor[event]);
+#pragma GCC unroll 6
+                for (int k = 0; k < TileColumns; ++k)
+                    _mm256_storeu_ps(col[k] + row, _mm256_div_ps(_mm256_loadu_ps(col[k] + row), divisor));
+            } else {
+                const __m256 keep =
+                    _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(w.eventKeep[event])));
+#pragma GCC unroll 6
+                for (int k = 0; k < TileColumns; ++k)
+                    _mm256_storeu_ps(col[k] + row, _mm256_and_ps(_mm256_loadu_ps(col[k] + row), keep));
+            }
+        }
+    }
+    if (g < groups) {
+        const int64_t at = g * Lanes;
+        __m256 c[TileColumns];
+#pragma GCC unroll 6
+        for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_loadu_ps(col[k] + at);
+        const float* ag = a + g * GroupStride;
+        int e0 = w.eventFirst[static_cast<std::size_t>(group + g)];
+        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(group + g)];
+        for (int q = 0; q <= active; ++q) {
+            const int s = q < active ? off[q] / Lanes : MaxPendingSteps;
+            for (; e0 < end0 && w.eventStep[e0] < s; ++e0) {
+                if (w.accepted[w.eventStep[e0]]) {
+                    const __m256 divisor = _mm256_load_ps(w.eventDivisor[e0]);
+#pragma GCC unroll 6
+                    for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_div_ps(c[k], divisor);
+                } else {
+                    const __m256 keep =
+                        _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(w.eventKeep[e0])));
+#pragma GCC unroll 6
+                    for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_and_ps(c[k], keep);
+                }
+            }
+            if (q == active) break;
+            const __m256 a0 = _mm256_loadu_ps(ag + off[q]);
+            const float* fq = f + q * TileColumns;
+#pragma GCC unroll 6
+            for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_sub_ps(c[k], _mm256_mul_ps(a0, _mm256_broadcast_ss(fq + k)));
+        }
+#pragma GCC unroll 6
+        for (int k = 0; k < TileColumns; ++k) _mm256_storeu_ps(col[k] + at, c[k]);
+    }
+}
+#endif
+
 // Multipliers of the ordinary columns of chunk `chunk`: per column its
-// active steps, per tile of four the steps active in any of them.
+// active steps, per tile of TileColumns the steps active in any of them.
+template <int TileColumns>
 ZELO_ALWAYS_INLINE void chunkMultipliers(SweepWork& w, int64_t first, int64_t end) {
     const int n = w.count;
     for (int64_t x = first; x < end; ++x) {
@@ -728,9 +1039,9 @@ ZELO_ALWAYS_INLINE void chunkMultipliers(SweepWork& w, int64_t first, int64_t en
         int q = 0;
         for (int s = 0; s < n; ++s) {
             if (!w.accepted[s]) continue;
-            const float aj = w.column(s, j);
-            if (aj == 0.0f) continue;
-            f[q] = aj / w.divisor[s];
+            const std::size_t place = w.place(s, j);
+            if (w.columns[place] == 0.0f) continue;
+            f[q] = w.quotients[place];  // a_s(j) / d_s
             off[q] = s * Lanes;
             ++q;
         }
@@ -743,14 +1054,15 @@ ZELO_ALWAYS_INLINE void chunkMultipliers(SweepWork& w, int64_t first, int64_t en
         int q = 0;
         for (int s = 0; s < n; ++s) {
             if (!w.accepted[s]) continue;
-            float a[TileColumns];
+            std::size_t place[TileColumns];
             bool any = false;
             for (int k = 0; k < TileColumns; ++k) {
-                a[k] = w.column(s, w.ordinary[static_cast<std::size_t>(x + k)]);
-                any = any || a[k] != 0.0f;
+                place[k] = w.place(s, w.ordinary[static_cast<std::size_t>(x + k)]);
+                any = any || w.columns[place[k]] != 0.0f;
             }
             if (!any) continue;
-            for (int k = 0; k < TileColumns; ++k) f[q * TileColumns + k] = a[k] != 0.0f ? a[k] / w.divisor[s] : 0.0f;
+            for (int k = 0; k < TileColumns; ++k)
+                f[q * TileColumns + k] = w.columns[place[k]] != 0.0f ? w.quotients[place[k]] : 0.0f;
             off[q] = s * Lanes;
             ++q;
         }
@@ -758,9 +1070,12 @@ ZELO_ALWAYS_INLINE void chunkMultipliers(SweepWork& w, int64_t first, int64_t en
     }
 }
 
-// Applies the pending steps to the ordinary columns ordinary[first..end).
+// Applies the pending steps to the ordinary columns ordinary[first..end),
+// with tiles of four columns, or of six in AVX2 (Wide).
+template <bool Wide>
 ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64_t end) {
-    chunkMultipliers(w, first, end);
+    constexpr int TileColumns = Wide ? WideTileColumns : BaselineTileColumns;
+    chunkMultipliers<TileColumns>(w, first, end);
     const int64_t last = w.last;
     const int64_t lastColumn = w.ordinary[static_cast<std::size_t>(end - 1)];
 
@@ -787,8 +1102,14 @@ ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64
                 const int64_t common = rowsEnd[0] - r0;
                 if (active > 0 && common >= Lanes) {
                     done = common / Lanes * Lanes;
-                    reduceTile(w, col, done, a, &w.tileFactor[tile * MaxPendingSteps * TileColumns],
-                               &w.tileOffset[tile * MaxPendingSteps], active, group);
+                    const float* f = &w.tileFactor[tile * MaxPendingSteps * TileColumns];
+                    const std::int32_t* off = &w.tileOffset[tile * MaxPendingSteps];
+#if defined(__x86_64__) || defined(__i386__)
+                    if constexpr (Wide)
+                        reduceTileWide(w, col, done, a, f, off, active, group);
+                    else
+#endif
+                        reduceTile(w, col, done, a, f, off, active, group);
                 }
             }
             for (int k = 0; k < width; ++k) {
@@ -811,6 +1132,7 @@ ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64
 }
 
 // Piece `task` of the pass: a special column, or a chunk of ordinary columns.
+template <bool Wide>
 ZELO_ALWAYS_INLINE void runTask(SweepWork& w, float* m, int64_t task) {
     const int64_t specials = w.taskCount - w.chunkCount;
     if (task < specials) {
@@ -821,34 +1143,83 @@ ZELO_ALWAYS_INLINE void runTask(SweepWork& w, float* m, int64_t task) {
     const int64_t chunk = w.chunkCount - 1 - (task - specials);
     const int64_t first = chunk * ChunkColumns;
     const int64_t end = std::min(first + ChunkColumns, w.ordinaryCount);
-    reduceChunk(w, m, first, end);
+    reduceChunk<Wide>(w, m, first, end);
 }
 
 // The entry points of the kinds of work, for each instruction set.
+// An accepted step s with pivot p (bordered index) and pivot d: every
+// element a of its column that is not zero gives its quotient f = a / d
+// (kept in the quotient columns) and reduces its row's diagonal by a * f.
+// A quotient that is not finite sends the sweep to the exact path; one that
+// is a negative zero (it underflowed) is noted among the negative zeros, in
+// the order of the rows.
+ZELO_ALWAYS_INLINE void acceptPivotColumn(SweepWork& w, int s, int64_t p, float d) {
+    const int64_t last = w.last;
+    const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
+    const Vec dv = splat(d);
+    const Mask finiteBits = (Mask)splat(std::numeric_limits<float>::infinity());
+    const Mask negativeZero = (Mask)splat(-0.0f);
+    float* diagonal = w.diagonal.data();
+    for (int64_t first = 1; first <= last; first += Lanes) {
+        const std::size_t place = static_cast<std::size_t>(((first - 1) / Lanes * MaxPendingSteps + s) * Lanes);
+        const Vec a = load(w.columns.data() + place);
+        const Vec f = a / dv;
+        store(w.quotients.data() + place, f);
+        const Mask inside = (lane + static_cast<std::int32_t>(first)) <= static_cast<std::int32_t>(last);
+        const Mask active = (a != Vec{}) & inside;
+        const Vec diag = load(diagonal + first);
+        const Vec reduced = diag - a * f;
+        store(diagonal + first, (Vec)(((Mask)reduced & active) | ((Mask)diag & ~active)));
+        // Lanes whose quotient is not finite (all exponent bits set) or is -0.
+        const Mask unusual = (((Mask)f & finiteBits) == finiteBits) | ((Mask)f == negativeZero);
+        bool any = false;
+        for (int k = 0; k < Lanes; ++k) any = any || (unusual[k] & active[k]) != 0;
+        if (!any) continue;
+        for (int64_t i = first; i < first + Lanes && i <= last; ++i) {
+            const float q = f[i - first];
+            if (a[i - first] == 0.0f) continue;
+            if (!std::isfinite(q)) {
+                w.exact = true;
+            } else if (q == 0.0f && std::signbit(q) && !w.exact) {
+                // This element of the pivot's row or column becomes -0.
+                if (w.negativeZeros.size() == NegativeZeroListLimit)
+                    w.exact = true;
+                else
+                    w.negativeZeros.emplace_back(std::min(i, p), std::max(i, p));
+            }
+        }
+    }
+}
+
 struct SweepKernels {
     void (*task)(SweepWork& w, float* m, int64_t task);
     void (*gather)(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1);
+    void (*accept)(SweepWork& w, int s, int64_t p, float d);
 };
+void acceptBaseline(SweepWork& w, int s, int64_t p, float d) { acceptPivotColumn(w, s, p, d); }
 
-void taskBaseline(SweepWork& w, float* m, int64_t task) { runTask(w, m, task); }
+void taskBaseline(SweepWork& w, float* m, int64_t task) { runTask<false>(w, m, task); }
 void gatherBaseline(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1) {
     gatherPivotRows(w, m, p, s, r0, r1);
 }
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void taskAvx2(SweepWork& w, float* m, int64_t task) { runTask(w, m, task); }
+__attribute__((target("avx2"))) void taskAvx2(SweepWork& w, float* m, int64_t task) { runTask<true>(w, m, task); }
 __attribute__((target("avx2"))) void gatherAvx2(SweepWork& w, const float* m, int64_t p, int s, int64_t r0,
                                                 int64_t r1) {
     gatherPivotRows(w, m, p, s, r0, r1);
+}
+__attribute__((target("avx2"))) void acceptAvx2(SweepWork& w, int s, int64_t p, float d) {
+    acceptPivotColumn(w, s, p, d);
 }
 #endif
 
 SweepKernels sweepKernels(SweepVectors vectors) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (vectors == SweepVectors::Widest && __builtin_cpu_supports("avx2")) return {taskAvx2, gatherAvx2};
+    if (vectors == SweepVectors::Widest && __builtin_cpu_supports("avx2")) return {taskAvx2, gatherAvx2, acceptAvx2};
 #else
     (void)vectors;
 #endif
-    return {taskBaseline, gatherBaseline};
+    return {taskBaseline, gatherBaseline, acceptBaseline};
 }
 
 struct PassJob {
@@ -1096,21 +1467,7 @@ void sweepNormalEquations(std::span<float> matrix, int u, std::span<int> pivotDo
         const float d = diagonal[pb];
         const bool accept = d > pivotLimit[static_cast<std::size_t>(p)] && d > DiagonalFloor;
         if (accept) {
-            for (int64_t i = 1; i <= last; ++i) {
-                const float a = w.column(s, i);
-                if (a == 0.0f) continue;
-                const float f = a / d;
-                diagonal[i] -= a * f;
-                if (!std::isfinite(f)) {
-                    w.exact = true;
-                } else if (f == 0.0f && std::signbit(f) && !w.exact) {
-                    // This element of the pivot's row or column becomes -0.
-                    if (w.negativeZeros.size() == NegativeZeroListLimit)
-                        w.exact = true;
-                    else
-                        w.negativeZeros.emplace_back(std::min(i, pb), std::max(i, pb));
-                }
-            }
+            kernels.accept(w, s, pb, d);
             diagonal[pb] = -1.0f / d;
         } else {
             report.unknownRejected(p);

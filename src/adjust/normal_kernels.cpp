@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -1259,18 +1260,76 @@ void runGatherPart(void* context, int participant) {
 
 // Column of pivot p (bordered index) as the pending steps leave it, into the
 // pivot columns as step s.
-// The column is split over the threads only for systems of at least
-// `splitFrom` unknowns: a split costs each step a meeting of all threads,
-// which on a busy machine costs more than the split saves.
+// Split: the rows are shared out over the threads (threads > 1).
 void gatherPivotColumn(SweepWork& w, const float* m, int64_t p, int s, const SweepKernels& kernels, int threads,
-                       int splitFrom) {
-    if (threads <= 1 || w.last - 1 < splitFrom) {
+                       bool split) {
+    if (!split) {
         kernels.gather(w, m, p, s, 1, w.last);
         return;
     }
     GatherJob job{&w, m, kernels, p, s, threads};
     sweepThreads().run(threads, runGatherPart, &job);
 }
+
+// Whether the pivot columns are gathered on one thread or split over all.
+// A split costs each step a meeting of all threads: on an idle machine it
+// gathers several times faster than one thread, on a machine whose cores
+// are taken by other work one descheduled thread holds up every step and
+// the split is many times slower. So the sweep times the gathers of each
+// pass and keeps the faster way, trying the other one again after a number
+// of passes that doubles each time it loses. Either way every element of a
+// pivot column gets the same operations: the choice changes no bit.
+class GatherChoice {
+public:
+    explicit GatherChoice(bool splitAllowed) : allowed(splitAllowed), split(splitAllowed) {}
+
+    bool splitting() const { return split; }
+
+    void start() { began = std::chrono::steady_clock::now(); }
+    void stop() { spent += std::chrono::steady_clock::now() - began; }
+
+    // At the end of a pass of `steps` steps: the gathers of the pass were
+    // timed in the current way.
+    void passDone(int steps) {
+        if (!allowed || steps <= 0) return;
+        const double perStep = std::chrono::duration<double>(spent).count() / steps;
+        spent = {};
+        (split ? splitTime : serialTime) = perStep;
+        const double other = split ? serialTime : splitTime;
+        if (other < 0.0) {  // the other way has not been timed yet
+            split = !split;
+            probing = true;
+            return;
+        }
+        if (probing) {
+            probing = false;
+            if (perStep < other) {
+                interval = FirstInterval;
+            } else {
+                split = !split;
+                interval = std::min(interval * 2, LongestInterval);
+            }
+            untilProbe = interval;
+            return;
+        }
+        if (--untilProbe <= 0) {
+            split = !split;
+            probing = true;
+        }
+    }
+
+private:
+    static constexpr int FirstInterval = 8;
+    static constexpr int LongestInterval = 256;
+    bool allowed;
+    bool split;
+    bool probing = false;
+    int interval = FirstInterval;
+    int untilProbe = FirstInterval;
+    double splitTime = -1.0, serialTime = -1.0;
+    std::chrono::steady_clock::time_point began{};
+    std::chrono::steady_clock::duration spent{};
+};
 
 // Applies the pending steps to every off-diagonal element of the matrix.
 void applyPendingSteps(SweepWork& w, float* m, const SweepKernels& kernels, int threads) {
@@ -1439,6 +1498,7 @@ void sweepNormalEquations(std::span<float> matrix, int u, std::span<int> pivotDo
     }
 
     findNegativeZeros(w, m);
+    GatherChoice gatherChoice(threads > 1 && u >= settings.splitPivotColumnFrom);
     float* diagonal = w.diagonal.data();
 
     for (int step = 1; step <= u; ++step) {
@@ -1463,7 +1523,9 @@ void sweepNormalEquations(std::span<float> matrix, int u, std::span<int> pivotDo
 
         const int64_t pb = static_cast<int64_t>(p) + 1;
         const int s = w.count;
-        gatherPivotColumn(w, m, pb, s, kernels, threads, settings.splitPivotColumnFrom);
+        gatherChoice.start();
+        gatherPivotColumn(w, m, pb, s, kernels, threads, gatherChoice.splitting());
+        gatherChoice.stop();
         const float d = diagonal[pb];
         const bool accept = d > pivotLimit[static_cast<std::size_t>(p)] && d > DiagonalFloor;
         if (accept) {
@@ -1477,7 +1539,10 @@ void sweepNormalEquations(std::span<float> matrix, int u, std::span<int> pivotDo
         w.divisor[s] = d;
         w.accepted[s] = accept;
         ++w.count;
-        if (w.count == w.stepsPerPass || step == u) applyPendingSteps(w, m, kernels, threads);
+        if (w.count == w.stepsPerPass || step == u) {
+            gatherChoice.passDone(w.count);
+            applyPendingSteps(w, m, kernels, threads);
+        }
     }
 
     // The diagonal back into the matrix, then the unknown block negated:

@@ -35,12 +35,14 @@ enum class SweepVectors { Widest, Baseline };
 // the number that the environment variable ZELO_THREADS gives (at least 1);
 // a system of fewer than sweepParallelUnknowns unknowns is swept on the
 // calling thread alone. The result is the same bits for every setting.
-// The pivot column of each step is gathered on the threads too from
-// splitPivotColumnFrom unknowns on (each step then waits for all threads).
+// The pivot column of each step may be gathered on the threads too from
+// splitPivotColumnFrom unknowns on (each step then waits for all threads);
+// the sweep times both ways while it runs and keeps the faster one, the
+// split first.
 struct SweepSettings {
     int threads = 0;
     SweepVectors vectors = SweepVectors::Widest;
-    int splitPivotColumnFrom = 16384;
+    int splitPivotColumnFrom = 2000;
 };
 inline constexpr int sweepParallelUnknowns = 1024;
 

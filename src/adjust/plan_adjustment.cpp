@@ -682,6 +682,23 @@ private:
         }
     }
 
+    // The latitude (degrees) and the meridian convergence of a station of
+    // a projected job; a conversion that does not converge is reported and
+    // its last figures are used.
+    struct StationGeographic {
+        double latitude = 0.0;
+        double convergence = 0.0;
+    };
+    StationGeographic stationGeographic(int station) const {
+        Text<10> system = cp_.CoordSystem;
+        double lon = 0.0, a = 0.0, e2 = 0.0;
+        StationGeographic g;
+        if (CNVGRDGEO(system, pts_.x[at(station)] * 1e-4, pts_.y[at(station)] * 1e-4, g.latitude, lon, g.convergence,
+                      a, e2) != GridConversion::Converged)
+            ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
+        return g;
+    }
+
     // The Laplace term and the meridian convergence of a direction set or
     // azimuth group.
     void setCorrection(int s, const Text<2>& type, int station) {
@@ -703,12 +720,7 @@ private:
                 raise(msg::LocalSystemWithoutLaplaceTerm, 1, s);
                 known = false;
             } else {
-                Text<10> system = code;
-                double lat = 0.0, lon = 0.0, gamma = 0.0, a = 0.0, e2 = 0.0;
-                if (CNVGRDGEO(system, pts_.x[at(station)] * 1e-4, pts_.y[at(station)] * 1e-4, lat, lon, gamma, a, e2) !=
-                    GridConversion::Converged)
-                    ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
-                phi = static_cast<float>(lat * kPi / 180.0);
+                phi = static_cast<float>(stationGeographic(station).latitude * kPi / 180.0);
             }
             if (known) {
                 const float eta = pts_.eta[at(station)];
@@ -726,12 +738,7 @@ private:
             } else if (code == "LOC") {
                 raise(msg::LocalSystemWithoutLaplaceTerm, 1, s);
             } else {
-                Text<10> system = code;
-                double lat = 0.0, lon = 0.0, gamma = 0.0, a = 0.0, e2 = 0.0;
-                if (CNVGRDGEO(system, pts_.x[at(station)] * 1e-4, pts_.y[at(station)] * 1e-4, lat, lon, gamma, a, e2) !=
-                    GridConversion::Converged)
-                    ERRMSG(msg::GridToGeographicNoConvergence, kind::Blank);
-                corr = static_cast<int>(std::trunc(laplace - 111111.11111111111 * gamma));
+                corr = static_cast<int>(std::trunc(laplace - 111111.11111111111 * stationGeographic(station).convergence));
             }
         }
     }

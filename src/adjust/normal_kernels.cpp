@@ -918,6 +918,11 @@ ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const* col, int64_
 // does.
 // Sixteen rows of six columns (col[k] + at) without events: the hot loop of
 // the sweep, on its own so that its accumulators keep their registers.
+// Consecutive: the steps' offsets are 0, 8, 16, ... from ag (every step of
+// the pass active in the tile, as in a dense system), so the pivot columns
+// are read with a running address instead of through the offsets; the
+// operations and their order are the same.
+template <bool Consecutive>
 __attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col, int64_t at, const float* ag,
                                                                const float* f, const std::int32_t* off,
                                                                int active) {
@@ -928,10 +933,14 @@ __attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col
         c[k][0] = _mm256_loadu_ps(col[k] + at);
         c[k][1] = _mm256_loadu_ps(col[k] + at + Lanes);
     }
-    for (int q = 0; q < active; ++q) {
-        const float* aq = ag + off[q];
+    const float* aq = ag;
+    const float* fq = f;
+    for (int q = 0; q < active; ++q, fq += TileColumns) {
+        if constexpr (Consecutive)
+            aq = ag + q * Lanes;
+        else
+            aq = ag + off[q];
         const __m256 a0 = _mm256_loadu_ps(aq), a1 = _mm256_loadu_ps(aq + GroupStride);
-        const float* fq = f + q * TileColumns;
 #pragma GCC unroll 6
         for (int k = 0; k < TileColumns; ++k) {
             const __m256 fk = _mm256_broadcast_ss(fq + k);
@@ -944,6 +953,17 @@ __attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col
         _mm256_storeu_ps(col[k] + at, c[k][0]);
         _mm256_storeu_ps(col[k] + at + Lanes, c[k][1]);
     }
+}
+
+// The steps q0..q1-1 of a tile on sixteen rows, through the running address
+// where their offsets follow each other.
+__attribute__((target("avx2"))) ZELO_ALWAYS_INLINE void reduceWideSteps(float* const* col, int64_t at,
+                                                                        const float* ag, const float* f,
+                                                                        const std::int32_t* off, int q0, int q1) {
+    if (q1 - 1 - q0 == (off[q1 - 1] - off[q0]) / Lanes)
+        reduceWideBlock<true>(col, at, ag + off[q0], f + q0 * WideTileColumns, off + q0, q1 - q0);
+    else
+        reduceWideBlock<false>(col, at, ag, f + q0 * WideTileColumns, off + q0, q1 - q0);
 }
 
 __attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* const* col, int64_t rows,
@@ -964,7 +984,7 @@ __attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* c
         // columns between them, after the steps up to its own and before
         // the later ones.
         if (e[0] == end[0] && e[1] == end[1]) {
-            reduceWideBlock(col, at, ag, f, off, active);
+            reduceWideSteps(col, at, ag, f, off, 0, active);
             continue;
         }
         int q = 0;
@@ -975,7 +995,7 @@ __attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* c
             const int t = h < 0 ? MaxPendingSteps : w.eventStep[e[h]];
             int q1 = h < 0 ? active : q;
             while (q1 < active && off[q1] <= t * Lanes) ++q1;
-            if (q1 > q) reduceWideBlock(col, at, ag, f + q * TileColumns, off + q, q1 - q);
+            if (q1 > q) reduceWideSteps(col, at, ag, f, off, q, q1);
             q = q1;
             if (h < 0) break;
             const int event = e[h]++;

@@ -511,6 +511,41 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
     }
     std::sort(pivotGroups, pivotGroups + s);
     int nextPivotGroup = 0;
+    // Whether the group from `first` holds a pending pivot (nextPivotGroup
+    // stands at the first pivot group not before it).
+    auto holdsPendingPivot = [&](int64_t first) {
+        const int64_t group = (first - 1) / Lanes;
+        for (int k = nextPivotGroup; k < s && pivotGroups[k] <= group; ++k)
+            if (pivotGroups[k] == group) return true;
+        return false;
+    };
+    // One group without a pending pivot, neither p nor the last row (p is
+    // not the last unknown): only the active steps change it, all in one form.
+    auto plainGroup = [&](Vec c, int64_t first) __attribute__((always_inline)) {
+        const int64_t group = (first - 1) / Lanes;
+        const float* a = w.columns.data() + group * GroupStride;
+        const float* q = w.quotients.data() + group * GroupStride;
+        if (first > p) {
+            for (int e = 0; e < activeCount; ++e) {
+                const int t = active[e];
+                c = keepWhereZero(c, load(a + t * Lanes), c - splat(g[t]) * load(q + t * Lanes));
+            }
+        } else {
+            for (int e = 0; e < activeCount; ++e) {
+                const int t = active[e];
+                const Vec at = load(a + t * Lanes);
+                c = keepWhereZero(c, at, c - at * splat(f[t]));
+            }
+        }
+        return c;
+    };
+    // Any group: the plain way where it serves, else step by step.
+    auto anyGroup = [&](Vec c, int64_t first) __attribute__((always_inline)) {
+        const bool plain = isPlain(first);
+        if (plain && p != last && !holdsPendingPivot(first)) return plainGroup(c, first);
+        for (int t = 0; t < s; ++t) c = step(c, first, plain, t);
+        return c;
+    };
     // Four groups at a time, so that their chains of steps overlap.
     int64_t first = r0;
     for (; first + 4 * Lanes - 1 <= r1; first += 4 * Lanes) {
@@ -543,14 +578,12 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
                 }
             }
         } else {
-            const bool plain0 = isPlain(first), plain1 = isPlain(first + Lanes), plain2 = isPlain(first + 2 * Lanes),
-                       plain3 = isPlain(first + 3 * Lanes);
-            for (int t = 0; t < s; ++t) {
-                c0 = step(c0, first, plain0, t);
-                c1 = step(c1, first + Lanes, plain1, t);
-                c2 = step(c2, first + 2 * Lanes, plain2, t);
-                c3 = step(c3, first + 3 * Lanes, plain3, t);
-            }
+            // Group by group: only a group that holds a pending pivot, p or
+            // the last row needs the steps one by one.
+            c0 = anyGroup(c0, first);
+            c1 = anyGroup(c1, first + Lanes);
+            c2 = anyGroup(c2, first + 2 * Lanes);
+            c3 = anyGroup(c3, first + 3 * Lanes);
         }
         finish(first, c0);
         finish(first + Lanes, c1);
@@ -558,10 +591,9 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
         finish(first + 3 * Lanes, c3);
     }
     for (; first <= r1; first += Lanes) {
-        Vec c = start(first);
-        const bool plain = isPlain(first);
-        for (int t = 0; t < s; ++t) c = step(c, first, plain, t);
-        finish(first, c);
+        const int64_t group = (first - 1) / Lanes;
+        while (nextPivotGroup < s && pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
+        finish(first, anyGroup(start(first), first));
     }
 }
 
@@ -627,6 +659,35 @@ ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int6
     }
     std::sort(pivotGroups, pivotGroups + w.count);
     int nextPivotGroup = 0;
+    // One group of a column other than the last: without a pending pivot
+    // (nextPivotGroup stands at the first pivot group not before it) by the
+    // operations above, else step by step.
+    auto anyGroup = [&](Vec c, int64_t first) __attribute__((always_inline)) {
+        const int64_t group = (first - 1) / Lanes;
+        bool pivotHere = false;
+        for (int k = nextPivotGroup; k < w.count && pivotGroups[k] <= group; ++k) pivotHere = pivotHere || pivotGroups[k] == group;
+        if (pivotHere) {
+            for (int s = 0; s < w.count; ++s) c = step(c, first, s);
+            return c;
+        }
+        const float* a = w.columns.data() + group * GroupStride;
+        for (int e = 0; e < opCount; ++e) {
+            const int s = ops[e] / 4;
+            switch (ops[e] % 4) {
+            case 0: {
+                const Vec as = load(a + s * Lanes);
+                c = keepWhereZero(c, as, c - as * splat(fs[s]));
+                break;
+            }
+            case 1:
+                c = c / splat(w.divisor[s]);
+                break;
+            default:
+                c = Vec{};
+            }
+        }
+        return c;
+    };
     // Whole groups four at a time, so that their chains of steps overlap.
     int64_t first = 1;
     for (; first + 4 * Lanes - 1 < j; first += 4 * Lanes) {
@@ -661,11 +722,20 @@ ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int6
             store(v + 3 * Lanes, c3);
             continue;
         }
-        for (int s = 0; s < w.count; ++s) {
-            c0 = step(c0, first, s);
-            c1 = step(c1, first + Lanes, s);
-            c2 = step(c2, first + 2 * Lanes, s);
-            c3 = step(c3, first + 3 * Lanes, s);
+        if (!lastColumn) {
+            // Group by group: only a group that holds a pending pivot needs
+            // the steps one by one.
+            c0 = anyGroup(c0, first);
+            c1 = anyGroup(c1, first + Lanes);
+            c2 = anyGroup(c2, first + 2 * Lanes);
+            c3 = anyGroup(c3, first + 3 * Lanes);
+        } else {
+            for (int s = 0; s < w.count; ++s) {
+                c0 = step(c0, first, s);
+                c1 = step(c1, first + Lanes, s);
+                c2 = step(c2, first + 2 * Lanes, s);
+                c3 = step(c3, first + 3 * Lanes, s);
+            }
         }
         store(v, c0);
         store(v + Lanes, c1);
@@ -1451,8 +1521,27 @@ void applyPendingSteps(SweepWork& w, float* m, const SweepKernels& kernels, int 
 // with too many of them the sweep takes the exact path.
 void findNegativeZeros(SweepWork& w, const float* m) {
     const int64_t size = w.last * (w.last + 1) / 2;
+    // Blocks of 64 elements without a negative zero are passed over at the
+    // width of the vectors.
+    constexpr int64_t Block = 8 * Lanes;
+    const Mask negativeZero = Mask{} + static_cast<std::int32_t>(0x80000000u);
+    auto blockHolds = [&](int64_t q) {
+        Mask hits{};
+        for (int k = 0; k < 8; ++k) {
+            Mask v;
+            std::memcpy(&v, m + q + k * Lanes, sizeof v);
+            hits |= v == negativeZero;
+        }
+        std::uint64_t words[4];
+        std::memcpy(words, &hits, sizeof words);
+        return (words[0] | words[1] | words[2] | words[3]) != 0;
+    };
     int64_t c = 1;  // column of position q+1
     for (int64_t q = 0; q < size; ++q) {
+        if (q % Block == 0 && q + Block <= size && !blockHolds(q)) {
+            q += Block - 1;
+            continue;
+        }
         if (!isNegativeZero(m[q])) continue;
         while (c * (c + 1) / 2 <= q) ++c;
         const int64_t r = q + 1 - c * (c - 1) / 2;

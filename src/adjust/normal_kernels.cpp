@@ -807,7 +807,15 @@ ZELO_ALWAYS_INLINE Vec applyEvent(const SweepWork& w, int e, Vec c);
 // Reduces `count` consecutive elements of one ordinary column, starting at
 // the first row of group `group`, by its active pending steps; a points at
 // the pivot columns of that group.
+#if defined(__x86_64__) || defined(__i386__)
 template <bool Exact>
+__attribute__((target("avx2"), noinline)) void reduceLastRowsWide(const SweepWork& w, float* c, int64_t count,
+                                                                  const float* a, const float* f,
+                                                                  const std::int32_t* off, int active,
+                                                                  int64_t group);
+#endif
+
+template <bool Exact, bool Wide>
 ZELO_ALWAYS_INLINE void reduceRows(const SweepWork& w, float* c, int64_t count, const float* a, const float* f,
                                    const std::int32_t* off, int active, int64_t group) {
     const int64_t groups = count / Lanes;
@@ -856,6 +864,14 @@ ZELO_ALWAYS_INLINE void reduceRows(const SweepWork& w, float* c, int64_t count, 
         for (; e0 < end0; ++e0) c0 = applyEvent(w, e0, c0);
         store(cg, c0);
     }
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (Wide) {
+        if (groups * Lanes < count)
+            reduceLastRowsWide<Exact>(w, c + groups * Lanes, count - groups * Lanes, a + groups * GroupStride, f, off,
+                                      active, group + groups);
+        return;
+    }
+#endif
     for (int64_t i = groups * Lanes; i < count; ++i) {
         const int64_t row = group * Lanes + 1 + i;
         const int t = w.pivotStepOfRow[static_cast<std::size_t>(row)];
@@ -1116,6 +1132,27 @@ __attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* c
         for (int k = 0; k < TileColumns; ++k) _mm256_storeu_ps(col[k] + at, c[k]);
     }
 }
+
+// The last rows (fewer than eight) of an ordinary column from the first row
+// of group `group`, as reduceRows treats a whole group, in one vector whose
+// lanes past the column are neither read nor written.
+template <bool Exact>
+__attribute__((target("avx2"), noinline)) void reduceLastRowsWide(const SweepWork& w, float* c, int64_t count,
+                                                                  const float* a, const float* f,
+                                                                  const std::int32_t* off, int active,
+                                                                  int64_t group) {
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)),
+                                              _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    Vec x = (Vec)_mm256_maskload_ps(c, inside);
+    int e0 = w.eventFirst[static_cast<std::size_t>(group)];
+    const int end0 = e0 + w.eventCount[static_cast<std::size_t>(group)];
+    for (int q = 0; q < active; ++q) {
+        for (; e0 < end0 && w.eventStep[e0] < off[q] / Lanes; ++e0) x = applyEvent(w, e0, x);
+        x = reduceVec<Exact>(x, load(a + off[q]), splat(f[q]));
+    }
+    for (; e0 < end0; ++e0) x = applyEvent(w, e0, x);
+    _mm256_maskstore_ps(c, inside, (__m256)x);
+}
 #endif
 
 // Multipliers of the ordinary columns of chunk `chunk`: per column its
@@ -1211,10 +1248,10 @@ ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64
                 if (rest <= 0) continue;
                 // A column without active steps still has its pivot rows divided.
                 if (w.exact)
-                    reduceRows<true>(w, col[k] + done, rest, a + done / Lanes * GroupStride, &w.factor[at],
+                    reduceRows<true, Wide>(w, col[k] + done, rest, a + done / Lanes * GroupStride, &w.factor[at],
                                      &w.offset[at], active, group + done / Lanes);
                 else
-                    reduceRows<false>(w, col[k] + done, rest, a + done / Lanes * GroupStride, &w.factor[at],
+                    reduceRows<false, Wide>(w, col[k] + done, rest, a + done / Lanes * GroupStride, &w.factor[at],
                                       &w.offset[at], active, group + done / Lanes);
             }
             x += width;

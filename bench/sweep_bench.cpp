@@ -222,6 +222,8 @@ BENCHMARK(BM_SweepDense)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SweepDense)->Args({8000, 1})->Args({8000, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The capacity of the adjustments: 24000 unknowns, on all threads.
+BENCHMARK(BM_SweepDense)->Args({24000, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The sweep on the baseline instruction set, for comparison with the widest.
 void BM_SweepDenseBaseline(benchmark::State& state) {

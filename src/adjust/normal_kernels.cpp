@@ -804,6 +804,23 @@ float reduceOrdinaryElement(const SweepWork& w, float c, int64_t r, const float*
 // (a division by 1 leaves the other lanes as they are) between the steps.
 ZELO_ALWAYS_INLINE Vec applyEvent(const SweepWork& w, int e, Vec c);
 
+// The eight elements at c of one ordinary column, the rows of group
+// `group`, reduced by the column's active pending steps with the group's
+// events between them; a points at the pivot columns of that group.
+template <bool Exact>
+ZELO_ALWAYS_INLINE void reduceGroup(const SweepWork& w, float* c, const float* a, const float* f,
+                                    const std::int32_t* off, int active, int64_t group) {
+    Vec x = load(c);
+    int e0 = w.eventFirst[static_cast<std::size_t>(group)];
+    const int end0 = e0 + w.eventCount[static_cast<std::size_t>(group)];
+    for (int q = 0; q < active; ++q) {
+        for (; e0 < end0 && w.eventStep[e0] < off[q] / Lanes; ++e0) x = applyEvent(w, e0, x);
+        x = reduceVec<Exact>(x, load(a + off[q]), splat(f[q]));
+    }
+    for (; e0 < end0; ++e0) x = applyEvent(w, e0, x);
+    store(c, x);
+}
+
 // Reduces `count` consecutive elements of one ordinary column, starting at
 // the first row of group `group`, by its active pending steps; a points at
 // the pivot columns of that group.
@@ -851,19 +868,7 @@ ZELO_ALWAYS_INLINE void reduceRows(const SweepWork& w, float* c, int64_t count, 
         store(cg, c0);
         store(cg + Lanes, c1);
     }
-    for (; g < groups; ++g) {
-        float* cg = c + g * Lanes;
-        Vec c0 = load(cg);
-        const float* ag = a + g * GroupStride;
-        int e0 = w.eventFirst[static_cast<std::size_t>(group + g)];
-        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(group + g)];
-        for (int q = 0; q < active; ++q) {
-            for (; e0 < end0 && w.eventStep[e0] < off[q] / Lanes; ++e0) c0 = applyEvent(w, e0, c0);
-            c0 = reduceVec<Exact>(c0, load(ag + off[q]), splat(f[q]));
-        }
-        for (; e0 < end0; ++e0) c0 = applyEvent(w, e0, c0);
-        store(cg, c0);
-    }
+    for (; g < groups; ++g) reduceGroup<Exact>(w, c + g * Lanes, a + g * GroupStride, f, off, active, group + g);
 #if defined(__x86_64__) || defined(__i386__)
     if constexpr (Wide) {
         if (groups * Lanes < count)
@@ -1143,15 +1148,12 @@ __attribute__((target("avx2"), noinline)) void reduceLastRowsWide(const SweepWor
                                                                   int64_t group) {
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)),
                                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    Vec x = (Vec)_mm256_maskload_ps(c, inside);
-    int e0 = w.eventFirst[static_cast<std::size_t>(group)];
-    const int end0 = e0 + w.eventCount[static_cast<std::size_t>(group)];
-    for (int q = 0; q < active; ++q) {
-        for (; e0 < end0 && w.eventStep[e0] < off[q] / Lanes; ++e0) x = applyEvent(w, e0, x);
-        x = reduceVec<Exact>(x, load(a + off[q]), splat(f[q]));
-    }
-    for (; e0 < end0; ++e0) x = applyEvent(w, e0, x);
-    _mm256_maskstore_ps(c, inside, (__m256)x);
+    // The group's vector passes through memory of this function: no vector
+    // crosses a call between code of different instruction sets.
+    alignas(32) float x[Lanes];
+    _mm256_store_ps(x, _mm256_maskload_ps(c, inside));
+    reduceGroup<Exact>(w, x, a, f, off, active, group);
+    _mm256_maskstore_ps(c, inside, _mm256_load_ps(x));
 }
 #endif
 

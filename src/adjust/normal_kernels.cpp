@@ -1007,8 +1007,21 @@ ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const* col, int64_
 // differences are separate instructions, rounded one by one as everywhere
 // in the sweep. The events divide (or clear) the pivot's lane as applyEvent
 // does.
-// Sixteen rows of six columns (col[k] + at) without events: the hot loop of
-// the sweep, on its own so that its accumulators keep their registers.
+// An event of a block of sixteen rows: after the block's first q steps,
+// the pivot's lane of the group `half` (0 or 1) of the block is divided by
+// the pivot (divisor) or cleared (keep, where the pivot was rejected).
+struct WideEvent {
+    int q;
+    int half;
+    const float* divisor;
+    const std::int32_t* keep;
+};
+
+// Sixteen rows of six columns (col[k] + at) by the tile's steps, with the
+// events of the two groups between them: the hot loop of the sweep, on its
+// own so that its accumulators keep their registers from the first step to
+// the last. The next block's rows are prefetched, so that their loads do
+// not wait on memory when that block starts.
 // Consecutive: the steps' offsets are 0, 8, 16, ... from ag (every step of
 // the pass active in the tile, as in a dense system), so the pivot columns
 // are read with a running address instead of through the offsets; the
@@ -1016,7 +1029,8 @@ ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const* col, int64_
 template <bool Consecutive>
 __attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col, int64_t at, const float* ag,
                                                                const float* f, const std::int32_t* off,
-                                                               int active) {
+                                                               int active, const WideEvent* events,
+                                                               int eventCount) {
     constexpr int TileColumns = WideTileColumns;
     __m256 c[TileColumns][2];
 #pragma GCC unroll 6
@@ -1024,19 +1038,45 @@ __attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col
         c[k][0] = _mm256_loadu_ps(col[k] + at);
         c[k][1] = _mm256_loadu_ps(col[k] + at + Lanes);
     }
-    const float* aq = ag;
-    const float* fq = f;
-    for (int q = 0; q < active; ++q, fq += TileColumns) {
-        if constexpr (Consecutive)
-            aq = ag + q * Lanes;
-        else
-            aq = ag + off[q];
-        const __m256 a0 = _mm256_loadu_ps(aq), a1 = _mm256_loadu_ps(aq + GroupStride);
 #pragma GCC unroll 6
-        for (int k = 0; k < TileColumns; ++k) {
-            const __m256 fk = _mm256_broadcast_ss(fq + k);
-            c[k][0] = _mm256_sub_ps(c[k][0], _mm256_mul_ps(a0, fk));
-            c[k][1] = _mm256_sub_ps(c[k][1], _mm256_mul_ps(a1, fk));
+    for (int k = 0; k < TileColumns; ++k) {
+        _mm_prefetch(reinterpret_cast<const char*>(col[k] + at + 2 * Lanes), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(col[k] + at + 4 * Lanes - 1), _MM_HINT_T0);
+    }
+    int q = 0;
+    for (int e = 0;; ++e) {
+        const int end = e < eventCount ? events[e].q : active;
+        const float* fq = f + q * TileColumns;
+        for (; q < end; ++q, fq += TileColumns) {
+            const float* aq = Consecutive ? ag + q * Lanes : ag + off[q];
+            const __m256 a0 = _mm256_loadu_ps(aq), a1 = _mm256_loadu_ps(aq + GroupStride);
+#pragma GCC unroll 6
+            for (int k = 0; k < TileColumns; ++k) {
+                const __m256 fk = _mm256_broadcast_ss(fq + k);
+                c[k][0] = _mm256_sub_ps(c[k][0], _mm256_mul_ps(a0, fk));
+                c[k][1] = _mm256_sub_ps(c[k][1], _mm256_mul_ps(a1, fk));
+            }
+        }
+        if (e == eventCount) break;
+        const WideEvent& event = events[e];
+        if (event.divisor != nullptr) {
+            const __m256 divisor = _mm256_load_ps(event.divisor);
+            if (event.half == 0) {
+#pragma GCC unroll 6
+                for (int k = 0; k < TileColumns; ++k) c[k][0] = _mm256_div_ps(c[k][0], divisor);
+            } else {
+#pragma GCC unroll 6
+                for (int k = 0; k < TileColumns; ++k) c[k][1] = _mm256_div_ps(c[k][1], divisor);
+            }
+        } else {
+            const __m256 keep = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(event.keep)));
+            if (event.half == 0) {
+#pragma GCC unroll 6
+                for (int k = 0; k < TileColumns; ++k) c[k][0] = _mm256_and_ps(c[k][0], keep);
+            } else {
+#pragma GCC unroll 6
+                for (int k = 0; k < TileColumns; ++k) c[k][1] = _mm256_and_ps(c[k][1], keep);
+            }
         }
     }
 #pragma GCC unroll 6
@@ -1046,64 +1086,44 @@ __attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col
     }
 }
 
-// The steps q0..q1-1 of a tile on sixteen rows, through the running address
-// where their offsets follow each other.
-__attribute__((target("avx2"))) ZELO_ALWAYS_INLINE void reduceWideSteps(float* const* col, int64_t at,
-                                                                        const float* ag, const float* f,
-                                                                        const std::int32_t* off, int q0, int q1) {
-    if (q1 - 1 - q0 == (off[q1 - 1] - off[q0]) / Lanes)
-        reduceWideBlock<true>(col, at, ag + off[q0], f + q0 * WideTileColumns, off + q0, q1 - q0);
-    else
-        reduceWideBlock<false>(col, at, ag, f + q0 * WideTileColumns, off + q0, q1 - q0);
-}
-
 __attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* const* col, int64_t rows,
                                                     const float* a, const float* f, const std::int32_t* off,
                                                     int active, int64_t group) {
     constexpr int TileColumns = WideTileColumns;
     const int64_t groups = rows / Lanes;
+    // Whether the steps' offsets follow each other; where they do, the
+    // number of steps up to step t (of offset t*8) follows from t.
+    const bool consecutive = active - 1 == (off[active - 1] - off[0]) / Lanes;
+    const float* a0 = consecutive ? a + off[0] : a;
+    auto stepsThrough = [&](int t) {
+        const std::int32_t o = t * Lanes;
+        if (consecutive) return std::clamp((o - off[0]) / Lanes + 1, 0, active);
+        return static_cast<int>(std::upper_bound(off, off + active, o) - off);
+    };
+    WideEvent events[2 * Lanes];  // a group holds at most eight pivots
     int64_t g = 0;
     for (; g + 2 <= groups; g += 2) {
         const int64_t at = g * Lanes;
-        const float* ag = a + g * GroupStride;
         const int64_t g0 = group + g;
+        // The events of the two groups come after the steps up to their own
+        // (the own step leaves the pivot's lane as it is: its pivot-column
+        // element is zero) and before the later ones; those of one group
+        // stay in the order of their steps.
         int e[2] = {w.eventFirst[static_cast<std::size_t>(g0)], w.eventFirst[static_cast<std::size_t>(g0 + 1)]};
         const int end[2] = {e[0] + w.eventCount[static_cast<std::size_t>(g0)],
                             e[1] + w.eventCount[static_cast<std::size_t>(g0 + 1)]};
-        // The steps up to each event of the two groups run as plain blocks;
-        // an event divides (or clears) its pivot's lane in the block's six
-        // columns between them, after the steps up to its own and before
-        // the later ones.
-        if (e[0] == end[0] && e[1] == end[1]) {
-            reduceWideSteps(col, at, ag, f, off, 0, active);
-            continue;
-        }
-        int q = 0;
-        while (true) {
-            const int h = e[0] < end[0] && (e[1] >= end[1] || w.eventStep[e[0]] < w.eventStep[e[1]]) ? 0
-                          : e[1] < end[1]                                                            ? 1
-                                                                                                     : -1;
-            const int t = h < 0 ? MaxPendingSteps : w.eventStep[e[h]];
-            int q1 = h < 0 ? active : q;
-            while (q1 < active && off[q1] <= t * Lanes) ++q1;
-            if (q1 > q) reduceWideSteps(col, at, ag, f, off, q, q1);
-            q = q1;
-            if (h < 0) break;
+        int eventCount = 0;
+        while (e[0] < end[0] || e[1] < end[1]) {
+            const int h = e[0] < end[0] && (e[1] >= end[1] || w.eventStep[e[0]] < w.eventStep[e[1]]) ? 0 : 1;
             const int event = e[h]++;
-            const int64_t row = at + h * Lanes;
-            if (w.accepted[w.eventStep[event]]) {
-                const __m256 divisor = _mm256_load_ps(w.eventDivisor[event]);
-#pragma GCC unroll 6
-                for (int k = 0; k < TileColumns; ++k)
-                    _mm256_storeu_ps(col[k] + row, _mm256_div_ps(_mm256_loadu_ps(col[k] + row), divisor));
-            } else {
-                const __m256 keep =
-                    _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(w.eventKeep[event])));
-#pragma GCC unroll 6
-                for (int k = 0; k < TileColumns; ++k)
-                    _mm256_storeu_ps(col[k] + row, _mm256_and_ps(_mm256_loadu_ps(col[k] + row), keep));
-            }
+            const bool accepted = w.accepted[w.eventStep[event]];
+            events[eventCount++] = {stepsThrough(w.eventStep[event]), h, accepted ? w.eventDivisor[event] : nullptr,
+                                    accepted ? nullptr : w.eventKeep[event]};
         }
+        if (consecutive)
+            reduceWideBlock<true>(col, at, a0 + g * GroupStride, f, off, active, events, eventCount);
+        else
+            reduceWideBlock<false>(col, at, a + g * GroupStride, f, off, active, events, eventCount);
     }
     if (g < groups) {
         const int64_t at = g * Lanes;

@@ -112,6 +112,7 @@ constexpr int WideTileColumns = 6;
 constexpr int MaxTileColumns = WideTileColumns;
 constexpr int64_t ChunkColumns = 60;       // ordinary columns of one piece of work: whole tiles of either width
 constexpr int64_t PanelFloats = 16384;     // a panel's share of the pivot columns: 64 KB
+constexpr int BlockGroups = 8;             // groups of eight rows that a pivot column's gather takes together
 
 typedef float Vec __attribute__((vector_size(32)));
 typedef std::int32_t Mask __attribute__((vector_size(32)));
@@ -546,49 +547,113 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
         for (int t = 0; t < s; ++t) c = step(c, first, plain, t);
         return c;
     };
-    // Four groups at a time, so that their chains of steps overlap.
+    // Where the multipliers of the active steps are finite, c - 0*x is c
+    // bit for bit for every c but a negative zero (it may turn into +0) and
+    // a signalling NaN (it would turn quiet): a block whose values hold no
+    // negative zero and no NaN needs no test for zero pivot-column elements.
+    // The steps bring in neither: a difference is -0 only where c is, a NaN
+    // that arithmetic makes is quiet, and no step of such a block divides.
+    bool factorsFinite = true, rowsFinite = true;
+    for (int e = 0; e < activeCount; ++e) {
+        factorsFinite = factorsFinite && std::isfinite(f[active[e]]);
+        rowsFinite = rowsFinite && std::isfinite(g[active[e]]);
+    }
+    const Mask negativeZeroBits = Mask{} + static_cast<std::int32_t>(0x80000000u);
+    auto clean = [&](const Vec* c) __attribute__((always_inline)) {
+        Mask bad{};
+        for (int k = 0; k < BlockGroups; ++k) bad |= ((Mask)c[k] == negativeZeroBits) | (c[k] != c[k]);
+        std::uint64_t words[4];
+        std::memcpy(words, &bad, sizeof words);
+        return (words[0] | words[1] | words[2] | words[3]) == 0;
+    };
+    // Eight groups at a time, so that their chains of steps overlap.
     int64_t first = r0;
-    for (; first + 4 * Lanes - 1 <= r1; first += 4 * Lanes) {
-        Vec c0 = start(first), c1 = start(first + Lanes), c2 = start(first + 2 * Lanes), c3 = start(first + 3 * Lanes);
+    for (; first + BlockGroups * Lanes - 1 <= r1; first += BlockGroups * Lanes) {
+        Vec c[BlockGroups];
+#pragma GCC unroll 8
+        for (int k = 0; k < BlockGroups; ++k) c[k] = start(first + k * Lanes);
         const int64_t group = (first - 1) / Lanes;
         while (nextPivotGroup < s && pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
-        const bool pivotInside = nextPivotGroup < s && pivotGroups[nextPivotGroup] < group + 4;
-        const int64_t end = first + 4 * Lanes - 1;
+        const bool pivotInside = nextPivotGroup < s && pivotGroups[nextPivotGroup] < group + BlockGroups;
+        const int64_t end = first + BlockGroups * Lanes - 1;
         const bool plain = !(p >= first && p <= end) && !(last >= first && last <= end) && p != last;
-        if (plain && !pivotInside) {
-            // The common block: no pending pivot, neither p nor the last row;
-            // all four groups stand on the same side of p.
+        // The groups of the block that hold a pending pivot, with their
+        // values: the plain way below gives them wrong values, which are
+        // then replaced by the values of their steps one by one.
+        int pivotHolders[BlockGroups];
+        Vec held[BlockGroups];
+        int holders = 0;
+        if (plain && pivotInside) {
+            int k = nextPivotGroup;
+            for (int h = 0; h < BlockGroups; ++h) {
+                while (k < s && pivotGroups[k] < group + h) ++k;
+                if (k < s && pivotGroups[k] == group + h) {
+                    pivotHolders[holders] = h;
+                    held[holders++] = c[h];
+                }
+            }
+        }
+        if (plain) {
+            // The common block: neither p nor the last row; all its groups
+            // stand on the same side of p.
             const float* a = w.columns.data() + group * GroupStride;
             const float* q = w.quotients.data() + group * GroupStride;
             if (first > p) {
-                for (int e = 0; e < activeCount; ++e) {
-                    const int t = active[e];
-                    const Vec gt = splat(g[t]);
-                    const float* at = a + t * Lanes;
-                    const float* qt = q + t * Lanes;
-                    c0 = keepWhereZero(c0, load(at), c0 - gt * load(qt));
-                    c1 = keepWhereZero(c1, load(at + GroupStride), c1 - gt * load(qt + GroupStride));
-                    c2 = keepWhereZero(c2, load(at + 2 * GroupStride), c2 - gt * load(qt + 2 * GroupStride));
-                    c3 = keepWhereZero(c3, load(at + 3 * GroupStride), c3 - gt * load(qt + 3 * GroupStride));
+                if (rowsFinite && clean(c)) {
+                    for (int e = 0; e < activeCount; ++e) {
+                        const int t = active[e];
+                        const Vec gt = splat(g[t]);
+                        const float* qt = q + t * Lanes;
+#pragma GCC unroll 8
+                        for (int k = 0; k < BlockGroups; ++k) c[k] = c[k] - gt * load(qt + k * GroupStride);
+                    }
+                } else {
+                    for (int e = 0; e < activeCount; ++e) {
+                        const int t = active[e];
+                        const Vec gt = splat(g[t]);
+                        const float* at = a + t * Lanes;
+                        const float* qt = q + t * Lanes;
+#pragma GCC unroll 8
+                        for (int k = 0; k < BlockGroups; ++k)
+                            c[k] = keepWhereZero(c[k], load(at + k * GroupStride), c[k] - gt * load(qt + k * GroupStride));
+                    }
                 }
             } else {
-                for (int e = 0; e < activeCount; ++e) {
-                    const int t = active[e];
-                    reduceFourGroups(c0, c1, c2, c3, a + t * Lanes, splat(f[t]));
+                if (factorsFinite && clean(c)) {
+                    for (int e = 0; e < activeCount; ++e) {
+                        const int t = active[e];
+                        const Vec ft = splat(f[t]);
+                        const float* at = a + t * Lanes;
+#pragma GCC unroll 8
+                        for (int k = 0; k < BlockGroups; ++k) c[k] = c[k] - load(at + k * GroupStride) * ft;
+                    }
+                } else {
+                    for (int e = 0; e < activeCount; ++e) {
+                        const int t = active[e];
+                        const Vec ft = splat(f[t]);
+                        const float* at = a + t * Lanes;
+#pragma GCC unroll 8
+                        for (int k = 0; k < BlockGroups; ++k) {
+                            const Vec ak = load(at + k * GroupStride);
+                            c[k] = keepWhereZero(c[k], ak, c[k] - ak * ft);
+                        }
+                    }
                 }
+            }
+            for (int k = 0; k < holders; ++k) {
+                const int h = pivotHolders[k];
+                Vec x = held[k];
+                for (int t = 0; t < s; ++t) x = step(x, first + h * Lanes, true, t);
+                c[h] = x;
             }
         } else {
             // Group by group: only a group that holds a pending pivot, p or
             // the last row needs the steps one by one.
-            c0 = anyGroup(c0, first);
-            c1 = anyGroup(c1, first + Lanes);
-            c2 = anyGroup(c2, first + 2 * Lanes);
-            c3 = anyGroup(c3, first + 3 * Lanes);
+#pragma GCC unroll 8
+            for (int k = 0; k < BlockGroups; ++k) c[k] = anyGroup(c[k], first + k * Lanes);
         }
-        finish(first, c0);
-        finish(first + Lanes, c1);
-        finish(first + 2 * Lanes, c2);
-        finish(first + 3 * Lanes, c3);
+#pragma GCC unroll 8
+        for (int k = 0; k < BlockGroups; ++k) finish(first + k * Lanes, c[k]);
     }
     for (; first <= r1; first += Lanes) {
         const int64_t group = (first - 1) / Lanes;

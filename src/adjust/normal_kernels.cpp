@@ -155,14 +155,15 @@ ZELO_ALWAYS_INLINE Vec keepWhereZero(Vec c, Vec a, Vec r) {
     return (Vec)(((Mask)c & keep) | ((Mask)r & ~keep));
 }
 
-// One step in Factor form on four consecutive groups of eight rows whose
-// pivot-column elements start at a (one group of the pivot columns apart).
-ZELO_ALWAYS_INLINE void reduceFourGroups(Vec& c0, Vec& c1, Vec& c2, Vec& c3, const float* a, Vec f) {
-    const Vec a0 = load(a), a1 = load(a + GroupStride), a2 = load(a + 2 * GroupStride), a3 = load(a + 3 * GroupStride);
-    c0 = keepWhereZero(c0, a0, c0 - a0 * f);
-    c1 = keepWhereZero(c1, a1, c1 - a1 * f);
-    c2 = keepWhereZero(c2, a2, c2 - a2 * f);
-    c3 = keepWhereZero(c3, a3, c3 - a3 * f);
+// Whether any of the BlockGroups vectors at c holds a negative zero or a
+// NaN in a lane.
+ZELO_ALWAYS_INLINE bool holdsNegativeZeroOrNaN(const Vec* c) {
+    const Mask negativeZero = Mask{} + static_cast<std::int32_t>(0x80000000u);
+    Mask bad{};
+    for (int k = 0; k < BlockGroups; ++k) bad |= ((Mask)c[k] == negativeZero) | (c[k] != c[k]);
+    std::uint64_t words[4];
+    std::memcpy(words, &bad, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
 }
 
 bool isNegativeZero(float x) {
@@ -558,14 +559,6 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
         factorsFinite = factorsFinite && std::isfinite(f[active[e]]);
         rowsFinite = rowsFinite && std::isfinite(g[active[e]]);
     }
-    const Mask negativeZeroBits = Mask{} + static_cast<std::int32_t>(0x80000000u);
-    auto clean = [&](const Vec* c) __attribute__((always_inline)) {
-        Mask bad{};
-        for (int k = 0; k < BlockGroups; ++k) bad |= ((Mask)c[k] == negativeZeroBits) | (c[k] != c[k]);
-        std::uint64_t words[4];
-        std::memcpy(words, &bad, sizeof words);
-        return (words[0] | words[1] | words[2] | words[3]) == 0;
-    };
     // Eight groups at a time, so that their chains of steps overlap.
     int64_t first = r0;
     for (; first + BlockGroups * Lanes - 1 <= r1; first += BlockGroups * Lanes) {
@@ -599,7 +592,7 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
             const float* a = w.columns.data() + group * GroupStride;
             const float* q = w.quotients.data() + group * GroupStride;
             if (first > p) {
-                if (rowsFinite && clean(c)) {
+                if (rowsFinite && !holdsNegativeZeroOrNaN(c)) {
                     for (int e = 0; e < activeCount; ++e) {
                         const int t = active[e];
                         const Vec gt = splat(g[t]);
@@ -619,7 +612,7 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
                     }
                 }
             } else {
-                if (factorsFinite && clean(c)) {
+                if (factorsFinite && !holdsNegativeZeroOrNaN(c)) {
                     for (int e = 0; e < activeCount; ++e) {
                         const int t = active[e];
                         const Vec ft = splat(f[t]);
@@ -753,59 +746,83 @@ ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int6
         }
         return c;
     };
-    // Whole groups four at a time, so that their chains of steps overlap.
+    // As in the gather: with finite multipliers, a block whose values hold
+    // no negative zero and no NaN needs no test for zero pivot-column
+    // elements until the column's own step divides it (which may make a
+    // negative zero or a NaN of it).
+    bool factorsFinite = true;
+    for (int e = 0; e < opCount; ++e)
+        if (ops[e] % 4 == 0) factorsFinite = factorsFinite && std::isfinite(fs[ops[e] / 4]);
+    // Whole groups eight at a time, so that their chains of steps overlap.
     int64_t first = 1;
-    for (; first + 4 * Lanes - 1 < j; first += 4 * Lanes) {
+    for (; first + BlockGroups * Lanes - 1 < j; first += BlockGroups * Lanes) {
         float* v = col + first - 1;
-        Vec c0 = load(v), c1 = load(v + Lanes), c2 = load(v + 2 * Lanes), c3 = load(v + 3 * Lanes);
+        Vec c[BlockGroups];
+#pragma GCC unroll 8
+        for (int k = 0; k < BlockGroups; ++k) c[k] = load(v + k * Lanes);
         const int64_t group = (first - 1) / Lanes;
         while (nextPivotGroup < w.count && pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
-        const bool pivotInside = nextPivotGroup < w.count && pivotGroups[nextPivotGroup] < group + 4;
-        if (!lastColumn && !pivotInside) {
+        if (lastColumn) {
+            for (int s = 0; s < w.count; ++s) {
+#pragma GCC unroll 8
+                for (int k = 0; k < BlockGroups; ++k) c[k] = step(c[k], first + k * Lanes, s);
+            }
+        } else {
+            // The groups that hold a pending pivot, with their values: the
+            // operations below give them wrong values, which are then
+            // replaced by the values of their steps one by one.
+            int pivotHolders[BlockGroups];
+            Vec held[BlockGroups];
+            int holders = 0;
+            for (int k = nextPivotGroup, h = 0; h < BlockGroups && k < w.count; ++h) {
+                while (k < w.count && pivotGroups[k] < group + h) ++k;
+                if (k < w.count && pivotGroups[k] == group + h) {
+                    pivotHolders[holders] = h;
+                    held[holders++] = c[h];
+                }
+            }
             const float* a = w.columns.data() + group * GroupStride;
+            bool plainSteps = factorsFinite && !holdsNegativeZeroOrNaN(c);
             for (int e = 0; e < opCount; ++e) {
                 const int s = ops[e] / 4;
                 switch (ops[e] % 4) {
-                case 0:
-                    reduceFourGroups(c0, c1, c2, c3, a + s * Lanes, splat(fs[s]));
+                case 0: {
+                    const Vec fv = splat(fs[s]);
+                    const float* as = a + s * Lanes;
+                    if (plainSteps) {
+#pragma GCC unroll 8
+                        for (int k = 0; k < BlockGroups; ++k) c[k] = c[k] - load(as + k * GroupStride) * fv;
+                    } else {
+#pragma GCC unroll 8
+                        for (int k = 0; k < BlockGroups; ++k) {
+                            const Vec ak = load(as + k * GroupStride);
+                            c[k] = keepWhereZero(c[k], ak, c[k] - ak * fv);
+                        }
+                    }
                     break;
+                }
                 case 1: {
                     const Vec ds = splat(w.divisor[s]);
-                    c0 = c0 / ds;
-                    c1 = c1 / ds;
-                    c2 = c2 / ds;
-                    c3 = c3 / ds;
+#pragma GCC unroll 8
+                    for (int k = 0; k < BlockGroups; ++k) c[k] = c[k] / ds;
+                    plainSteps = factorsFinite && !holdsNegativeZeroOrNaN(c);
                     break;
                 }
                 default:
-                    c0 = c1 = c2 = c3 = Vec{};
+#pragma GCC unroll 8
+                    for (int k = 0; k < BlockGroups; ++k) c[k] = Vec{};
+                    plainSteps = factorsFinite;
                 }
             }
-            store(v, c0);
-            store(v + Lanes, c1);
-            store(v + 2 * Lanes, c2);
-            store(v + 3 * Lanes, c3);
-            continue;
-        }
-        if (!lastColumn) {
-            // Group by group: only a group that holds a pending pivot needs
-            // the steps one by one.
-            c0 = anyGroup(c0, first);
-            c1 = anyGroup(c1, first + Lanes);
-            c2 = anyGroup(c2, first + 2 * Lanes);
-            c3 = anyGroup(c3, first + 3 * Lanes);
-        } else {
-            for (int s = 0; s < w.count; ++s) {
-                c0 = step(c0, first, s);
-                c1 = step(c1, first + Lanes, s);
-                c2 = step(c2, first + 2 * Lanes, s);
-                c3 = step(c3, first + 3 * Lanes, s);
+            for (int k = 0; k < holders; ++k) {
+                const int h = pivotHolders[k];
+                Vec x = held[k];
+                for (int s = 0; s < w.count; ++s) x = step(x, first + h * Lanes, s);
+                c[h] = x;
             }
         }
-        store(v, c0);
-        store(v + Lanes, c1);
-        store(v + 2 * Lanes, c2);
-        store(v + 3 * Lanes, c3);
+#pragma GCC unroll 8
+        for (int k = 0; k < BlockGroups; ++k) store(v + k * Lanes, c[k]);
     }
     for (; first < j; first += Lanes) {
         float* v = col + first - 1;
@@ -818,7 +835,13 @@ ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int6
             std::memcpy(part, v, static_cast<std::size_t>(j - first) * sizeof(float));
             c = load(part);
         }
-        for (int s = 0; s < w.count; ++s) c = step(c, first, s);
+        const int64_t group = (first - 1) / Lanes;
+        while (nextPivotGroup < w.count && pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
+        if (lastColumn) {
+            for (int s = 0; s < w.count; ++s) c = step(c, first, s);
+        } else {
+            c = anyGroup(c, first);
+        }
         if (whole) {
             store(v, c);
         } else {

@@ -591,46 +591,28 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
             // stand on the same side of p.
             const float* a = w.columns.data() + group * GroupStride;
             const float* q = w.quotients.data() + group * GroupStride;
-            if (first > p) {
-                if (rowsFinite && !holdsNegativeZeroOrNaN(c)) {
-                    for (int e = 0; e < activeCount; ++e) {
-                        const int t = active[e];
-                        const Vec gt = splat(g[t]);
-                        const float* qt = q + t * Lanes;
+            // Each step's product: g_t times the quotient column after p
+            // (Row form), the pivot column times f_t before it (Factor form).
+            const bool below = first > p;
+            const float* vectors = below ? q : a;
+            const float* scalars = below ? g : f;
+            if ((below ? rowsFinite : factorsFinite) && !holdsNegativeZeroOrNaN(c)) {
+                for (int e = 0; e < activeCount; ++e) {
+                    const int t = active[e];
+                    const Vec xt = splat(scalars[t]);
+                    const float* vt = vectors + t * Lanes;
 #pragma GCC unroll 8
-                        for (int k = 0; k < BlockGroups; ++k) c[k] = c[k] - gt * load(qt + k * GroupStride);
-                    }
-                } else {
-                    for (int e = 0; e < activeCount; ++e) {
-                        const int t = active[e];
-                        const Vec gt = splat(g[t]);
-                        const float* at = a + t * Lanes;
-                        const float* qt = q + t * Lanes;
-#pragma GCC unroll 8
-                        for (int k = 0; k < BlockGroups; ++k)
-                            c[k] = keepWhereZero(c[k], load(at + k * GroupStride), c[k] - gt * load(qt + k * GroupStride));
-                    }
+                    for (int k = 0; k < BlockGroups; ++k) c[k] = c[k] - load(vt + k * GroupStride) * xt;
                 }
             } else {
-                if (factorsFinite && !holdsNegativeZeroOrNaN(c)) {
-                    for (int e = 0; e < activeCount; ++e) {
-                        const int t = active[e];
-                        const Vec ft = splat(f[t]);
-                        const float* at = a + t * Lanes;
+                for (int e = 0; e < activeCount; ++e) {
+                    const int t = active[e];
+                    const Vec xt = splat(scalars[t]);
+                    const float* at = a + t * Lanes;
+                    const float* vt = vectors + t * Lanes;
 #pragma GCC unroll 8
-                        for (int k = 0; k < BlockGroups; ++k) c[k] = c[k] - load(at + k * GroupStride) * ft;
-                    }
-                } else {
-                    for (int e = 0; e < activeCount; ++e) {
-                        const int t = active[e];
-                        const Vec ft = splat(f[t]);
-                        const float* at = a + t * Lanes;
-#pragma GCC unroll 8
-                        for (int k = 0; k < BlockGroups; ++k) {
-                            const Vec ak = load(at + k * GroupStride);
-                            c[k] = keepWhereZero(c[k], ak, c[k] - ak * ft);
-                        }
-                    }
+                    for (int k = 0; k < BlockGroups; ++k)
+                        c[k] = keepWhereZero(c[k], load(at + k * GroupStride), c[k] - load(vt + k * GroupStride) * xt);
                 }
             }
             for (int k = 0; k < holders; ++k) {

@@ -1087,6 +1087,23 @@ struct WideEvent {
     const std::int32_t* keep;
 };
 
+// The event on the accumulators of its group (Half, a constant, so that
+// the accumulators keep their registers): the pivot's lane of the six
+// columns divided by the pivot, or cleared where it was rejected.
+template <int Half>
+__attribute__((target("avx2"))) ZELO_ALWAYS_INLINE void applyWideEvent(__m256 (&c)[WideTileColumns][2],
+                                                                       const WideEvent& event) {
+    if (event.divisor != nullptr) {
+        const __m256 divisor = _mm256_load_ps(event.divisor);
+#pragma GCC unroll 6
+        for (int k = 0; k < WideTileColumns; ++k) c[k][Half] = _mm256_div_ps(c[k][Half], divisor);
+    } else {
+        const __m256 keep = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(event.keep)));
+#pragma GCC unroll 6
+        for (int k = 0; k < WideTileColumns; ++k) c[k][Half] = _mm256_and_ps(c[k][Half], keep);
+    }
+}
+
 // Sixteen rows of six columns (col[k] + at) by the tile's steps, with the
 // events of the two groups between them: the hot loop of the sweep, on its
 // own so that its accumulators keep their registers from the first step to
@@ -1128,26 +1145,10 @@ __attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col
             }
         }
         if (e == eventCount) break;
-        const WideEvent& event = events[e];
-        if (event.divisor != nullptr) {
-            const __m256 divisor = _mm256_load_ps(event.divisor);
-            if (event.half == 0) {
-#pragma GCC unroll 6
-                for (int k = 0; k < TileColumns; ++k) c[k][0] = _mm256_div_ps(c[k][0], divisor);
-            } else {
-#pragma GCC unroll 6
-                for (int k = 0; k < TileColumns; ++k) c[k][1] = _mm256_div_ps(c[k][1], divisor);
-            }
-        } else {
-            const __m256 keep = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(event.keep)));
-            if (event.half == 0) {
-#pragma GCC unroll 6
-                for (int k = 0; k < TileColumns; ++k) c[k][0] = _mm256_and_ps(c[k][0], keep);
-            } else {
-#pragma GCC unroll 6
-                for (int k = 0; k < TileColumns; ++k) c[k][1] = _mm256_and_ps(c[k][1], keep);
-            }
-        }
+        if (events[e].half == 0)
+            applyWideEvent<0>(c, events[e]);
+        else
+            applyWideEvent<1>(c, events[e]);
     }
 #pragma GCC unroll 6
     for (int k = 0; k < TileColumns; ++k) {

@@ -1,7 +1,9 @@
 #include "adjust/normal_kernels.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -112,7 +114,8 @@ constexpr int WideTileColumns = 6;
 constexpr int MaxTileColumns = WideTileColumns;
 constexpr int64_t ChunkColumns = 60;       // ordinary columns of one piece of work: whole tiles of either width
 constexpr int64_t PanelFloats = 16384;     // a panel's share of the pivot columns: 64 KB
-constexpr int BlockGroups = 8;             // groups of eight rows that a pivot column's gather takes together
+constexpr int BlockGroups = 8;             // groups of eight rows that the gather and the special columns take together
+constexpr int64_t SpecialTaskRows = 512;   // rows of the pivots' columns in one piece of work: whole blocks
 
 typedef float Vec __attribute__((vector_size(32)));
 typedef std::int32_t Mask __attribute__((vector_size(32)));
@@ -174,6 +177,16 @@ bool isNegativeZero(float x) {
 
 // Work area of the sweep, kept between calls so that a sweep allocates
 // nothing once the area has reached the size of the largest system.
+// What the pending steps do to a pivot's column or the last one: see
+// prepareSpecialSteps.
+struct SpecialSteps {
+    float fs[MaxPendingSteps];
+    float ajs[MaxPendingSteps];
+    int ops[MaxPendingSteps];
+    int opCount;
+    bool factorsFinite;
+};
+
 struct SweepWork {
     int64_t last = 0;  // bordered index of the last unknown: u+1
 
@@ -197,13 +210,31 @@ struct SweepWork {
     // The ordinary columns of a pass in increasing order, taken four by
     // four (six by six with AVX2) into tiles: the steps active in any column
     // of a tile, with the multiplier of each column (0 where the column's
-    // element is zero).
+    // element is zero). A tile's multipliers are its columns' own where
+    // those columns follow each other and share their active steps, else
+    // the tile's own in tileFactor and tileOffset.
     std::vector<int64_t> ordinary;
     int64_t ordinaryCount = 0;
-    std::vector<int> tileCount;
+    struct TileSteps {
+        const float* factor;  // column k's multiplier of step q at k * MaxPendingSteps + q
+        const std::int32_t* offset;
+        int count;
+    };
+    std::vector<TileSteps> tiles;
     std::vector<float> tileFactor;
     std::vector<std::int32_t> tileOffset;
+    // The columns of the pending pivots but the last column (the first
+    // pivotColumnCount), what the steps do to them and to the last column;
+    // the groups of eight rows of the pivots in increasing order. The
+    // pivots' columns are dealt out in specialRowTasks pieces of rows, up to
+    // the row before the latest of them (specialRowsEnd).
     std::vector<int64_t> specialColumns;
+    SpecialSteps specialSteps[MaxPendingSteps];
+    SpecialSteps lastSteps;
+    int pivotColumnCount = 0;
+    int pivotGroups[MaxPendingSteps] = {};
+    int64_t specialRowTasks = 0;
+    int64_t specialRowsEnd = 1;
 
     // Per group of eight rows, the pending steps whose pivot lies in it
     // (events eventFirst.. in the order of the steps); per row the step of
@@ -230,8 +261,9 @@ struct SweepWork {
     float divisor[MaxPendingSteps] = {};
     bool accepted[MaxPendingSteps] = {};
 
-    // Pieces of work of the pass under way: first the special columns, then
-    // the chunks of ordinary columns, the longest first.
+    // Pieces of work of the pass under way: first the last column, then the
+    // pivots' columns by pieces of rows, then the chunks of ordinary
+    // columns, the longest first.
     std::atomic<int64_t> nextTask{0};
     int64_t taskCount = 0;
     int64_t chunkCount = 0;
@@ -263,7 +295,7 @@ struct SweepWork {
         // Tiles start at multiples of their width: at most order/4 + 1 of
         // them, with multipliers for at most order + MaxTileColumns columns.
         const int64_t tiles = order / BaselineTileColumns + 1;
-        atLeast(tileCount, tiles);
+        atLeast(this->tiles, tiles);
         atLeast(tileFactor, (order + MaxTileColumns) * MaxPendingSteps);
         atLeast(tileOffset, tiles * MaxPendingSteps);
         atLeast(specialColumns, MaxPendingSteps + 1);
@@ -407,6 +439,28 @@ int threadLimitFromEnvironment() {
 //   Factor: c -= a_t(i) * F,          F = a_t(other) / d_t
 //   Row:    c -= G * (a_t(i) / d_t),  G = a_t(other)
 
+// The groups of eight rows that hold the pivots of pending steps, in
+// increasing order (count of them); next stands at the first of them not
+// before the group in question.
+// Whether group `group` holds one of them:
+ZELO_ALWAYS_INLINE bool holdsPendingPivot(const int* pivotGroups, int count, int next, int64_t group) {
+    for (int k = next; k < count && pivotGroups[k] <= group; ++k)
+        if (pivotGroups[k] == group) return true;
+    return false;
+}
+
+// The groups of the block of rows from group `group` that hold one of
+// them, as offsets in the block, and their number:
+ZELO_ALWAYS_INLINE int pivotHoldersOfBlock(const int* pivotGroups, int count, int next, int64_t group,
+                                           int (&holders)[BlockGroups]) {
+    int found = 0;
+    for (int k = next, h = 0; h < BlockGroups && k < count; ++h) {
+        while (k < count && pivotGroups[k] < group + h) ++k;
+        if (k < count && pivotGroups[k] == group + h) holders[found++] = h;
+    }
+    return found;
+}
+
 // Rows r0..r1 (r0 = 8k+1) of the column of pivot p (bordered index) as the
 // pending steps 0..s-1 leave them, into the pivot columns as step s. Eight
 // rows at a time take the steps one after the other; for a row i the step
@@ -513,14 +567,6 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
     }
     std::sort(pivotGroups, pivotGroups + s);
     int nextPivotGroup = 0;
-    // Whether the group from `first` holds a pending pivot (nextPivotGroup
-    // stands at the first pivot group not before it).
-    auto holdsPendingPivot = [&](int64_t first) {
-        const int64_t group = (first - 1) / Lanes;
-        for (int k = nextPivotGroup; k < s && pivotGroups[k] <= group; ++k)
-            if (pivotGroups[k] == group) return true;
-        return false;
-    };
     // One group without a pending pivot, neither p nor the last row (p is
     // not the last unknown): only the active steps change it, all in one form.
     auto plainGroup = [&](Vec c, int64_t first) __attribute__((always_inline)) {
@@ -544,7 +590,8 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
     // Any group: the plain way where it serves, else step by step.
     auto anyGroup = [&](Vec c, int64_t first) __attribute__((always_inline)) {
         const bool plain = isPlain(first);
-        if (plain && p != last && !holdsPendingPivot(first)) return plainGroup(c, first);
+        if (plain && p != last && !holdsPendingPivot(pivotGroups, s, nextPivotGroup, (first - 1) / Lanes))
+            return plainGroup(c, first);
         for (int t = 0; t < s; ++t) c = step(c, first, plain, t);
         return c;
     };
@@ -575,17 +622,9 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
         // then replaced by the values of their steps one by one.
         int pivotHolders[BlockGroups];
         Vec held[BlockGroups];
-        int holders = 0;
-        if (plain && pivotInside) {
-            int k = nextPivotGroup;
-            for (int h = 0; h < BlockGroups; ++h) {
-                while (k < s && pivotGroups[k] < group + h) ++k;
-                if (k < s && pivotGroups[k] == group + h) {
-                    pivotHolders[holders] = h;
-                    held[holders++] = c[h];
-                }
-            }
-        }
+        const int holders =
+            plain && pivotInside ? pivotHoldersOfBlock(pivotGroups, s, nextPivotGroup, group, pivotHolders) : 0;
+        for (int k = 0; k < holders; ++k) held[k] = c[pivotHolders[k]];
         if (plain) {
             // The common block: neither p nor the last row; all its groups
             // stand on the same side of p.
@@ -644,168 +683,184 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
 // whose pivot-column element is not zero (Factor form; in the last column
 // Row form for the rows after the step's pivot) and divides the row of its
 // pivot (or clears it).
-ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int64_t j) {
-    float fs[MaxPendingSteps], ajs[MaxPendingSteps];
+//
+// The pivots' columns are taken together, block of rows by block of rows,
+// so that a block's share of the pivot columns serves all of them while it
+// is in the cache; the last column goes on its own.
+
+// Step s on the eight rows from `first` of special column j (c their
+// values). Only the group that holds the step's pivot has a lane to divide.
+ZELO_ALWAYS_INLINE Vec specialStep(const SweepWork& w, const SpecialSteps& st, int64_t j, Vec c, int64_t first,
+                                   int s) {
+    const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
+    const int64_t ps = w.pivot[s];
+    const Vec ds = splat(w.divisor[s]);
+    if (j == ps) return w.accepted[s] ? c / ds : Vec{};
+    const bool holdsPivot = ps >= first && ps < first + Lanes;
+    const Mask rows = lane + static_cast<std::int32_t>(first);
+    const Mask pivotLane = rows == static_cast<std::int32_t>(ps);
+    if (!w.accepted[s]) return holdsPivot ? (Vec)((Mask)c & ~pivotLane) : c;
+    const float aj = st.ajs[s];
+    if (aj != 0.0f) {
+        const std::size_t place = static_cast<std::size_t>((first - 1) / Lanes * GroupStride + s * Lanes);
+        const Vec as = load(w.columns.data() + place);
+        const Vec byFactor = c - as * splat(st.fs[s]);
+        const Mask keep = (as == Vec{}) | pivotLane;
+        Vec reduced = byFactor;
+        if (j == w.last) {
+            const Vec byRow = c - splat(aj) * load(w.quotients.data() + place);  // as / ds
+            const Mask rowForm = rows > static_cast<std::int32_t>(ps);
+            reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
+        }
+        c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
+    }
+    if (holdsPivot) {
+        const Vec scaled = c / ds;
+        c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
+    }
+    return c;
+}
+
+// What the steps do to special column j: its multipliers a_s(j) / d_s and
+// elements a_s(j), and for its groups without a pending pivot the
+// operations in the order of the steps: reduce (0), divide by the pivot (1,
+// the column's own accepted step) or clear (2, its own rejected step).
+void prepareSpecialSteps(const SweepWork& w, int64_t j, SpecialSteps& st) {
+    st.opCount = 0;
+    st.factorsFinite = true;
     for (int s = 0; s < w.count; ++s) {
         const float aj = w.column(s, j);
-        ajs[s] = aj;
-        fs[s] = w.accepted[s] && j != w.pivot[s] ? aj / w.divisor[s] : 0.0f;
+        st.ajs[s] = aj;
+        st.fs[s] = w.accepted[s] && j != w.pivot[s] ? aj / w.divisor[s] : 0.0f;
+        if (j == w.pivot[s]) {
+            st.ops[st.opCount++] = s * 4 + (w.accepted[s] ? 1 : 2);
+        } else if (w.accepted[s] && st.ajs[s] != 0.0f) {
+            st.ops[st.opCount++] = s * 4;
+            st.factorsFinite = st.factorsFinite && std::isfinite(st.fs[s]);
+        }
     }
-    const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
-    const bool lastColumn = j == w.last;
-    // Step s on the eight rows from `first` (c their values). Only the group
-    // that holds the step's pivot has a lane to divide.
-    // (Always inlined: a vector never crosses a call, see the top of the file.)
-    auto step = [&](Vec c, int64_t first, int s) __attribute__((always_inline)) {
-        const int64_t ps = w.pivot[s];
-        const Vec ds = splat(w.divisor[s]);
-        if (j == ps) return w.accepted[s] ? c / ds : Vec{};
-        const bool holdsPivot = ps >= first && ps < first + Lanes;
-        const Mask rows = lane + static_cast<std::int32_t>(first);
-        const Mask pivotLane = rows == static_cast<std::int32_t>(ps);
-        if (!w.accepted[s]) return holdsPivot ? (Vec)((Mask)c & ~pivotLane) : c;
-        const float aj = ajs[s];
-        if (aj != 0.0f) {
-            const std::size_t place = static_cast<std::size_t>((first - 1) / Lanes * GroupStride + s * Lanes);
-            const Vec as = load(w.columns.data() + place);
-            const Vec byFactor = c - as * splat(fs[s]);
-            const Mask keep = (as == Vec{}) | pivotLane;
-            Vec reduced = byFactor;
-            if (lastColumn) {
-                const Vec byRow = c - splat(aj) * load(w.quotients.data() + place);  // as / ds
-                const Mask rowForm = rows > static_cast<std::int32_t>(ps);
-                reduced = (Vec)(((Mask)byRow & rowForm) | ((Mask)byFactor & ~rowForm));
+}
+
+
+// The events of the pivot rows in a block of rows (see applyPendingSteps):
+// per event its step, the group of the block it falls in and its place
+// among the events, in the order of the steps.
+struct BlockEvents {
+    int count = 0;
+    int step[MaxPendingSteps];
+    int group[MaxPendingSteps];
+    int event[MaxPendingSteps];
+};
+
+ZELO_ALWAYS_INLINE void blockEvents(const SweepWork& w, int64_t group, BlockEvents& events) {
+    events.count = 0;
+    const int64_t groups = std::min<int64_t>(BlockGroups, (w.last - 1) / Lanes + 1 - group);
+    for (int h = 0; h < groups; ++h) {
+        const std::size_t g = static_cast<std::size_t>(group + h);
+        for (int e = w.eventFirst[g], end = e + w.eventCount[g]; e < end; ++e) {
+            int k = events.count++;
+            for (; k > 0 && events.step[k - 1] > w.eventStep[e]; --k) {
+                events.step[k] = events.step[k - 1];
+                events.group[k] = events.group[k - 1];
+                events.event[k] = events.event[k - 1];
             }
-            c = (Vec)(((Mask)c & keep) | ((Mask)reduced & ~keep));
+            events.step[k] = w.eventStep[e];
+            events.group[k] = h;
+            events.event[k] = e;
         }
-        if (holdsPivot) {
-            const Vec scaled = c / ds;
-            c = (Vec)(((Mask)scaled & pivotLane) | ((Mask)c & ~pivotLane));
-        }
-        return c;
-    };
-    // What the steps do to groups without a pending pivot, in the order of
-    // the steps: reduce (0), divide by the pivot (1, the column's own
-    // accepted step) or clear (2, its own rejected step). The groups of the
-    // pending pivots in increasing order.
-    int ops[MaxPendingSteps], pivotGroups[MaxPendingSteps];
-    int opCount = 0;
-    for (int s = 0; s < w.count; ++s) {
-        pivotGroups[s] = static_cast<int>((w.pivot[s] - 1) / Lanes);
-        if (j == w.pivot[s])
-            ops[opCount++] = s * 4 + (w.accepted[s] ? 1 : 2);
-        else if (w.accepted[s] && ajs[s] != 0.0f)
-            ops[opCount++] = s * 4;
     }
-    std::sort(pivotGroups, pivotGroups + w.count);
-    int nextPivotGroup = 0;
-    // One group of a column other than the last: without a pending pivot
-    // (nextPivotGroup stands at the first pivot group not before it) by the
-    // operations above, else step by step.
-    auto anyGroup = [&](Vec c, int64_t first) __attribute__((always_inline)) {
-        const int64_t group = (first - 1) / Lanes;
-        bool pivotHere = false;
-        for (int k = nextPivotGroup; k < w.count && pivotGroups[k] <= group; ++k) pivotHere = pivotHere || pivotGroups[k] == group;
-        if (pivotHere) {
-            for (int s = 0; s < w.count; ++s) c = step(c, first, s);
-            return c;
-        }
-        const float* a = w.columns.data() + group * GroupStride;
-        for (int e = 0; e < opCount; ++e) {
-            const int s = ops[e] / 4;
-            switch (ops[e] % 4) {
-            case 0: {
-                const Vec as = load(a + s * Lanes);
-                c = keepWhereZero(c, as, c - as * splat(fs[s]));
-                break;
-            }
-            case 1:
-                c = c / splat(w.divisor[s]);
-                break;
-            default:
-                c = Vec{};
-            }
-        }
-        return c;
-    };
-    // As in the gather: with finite multipliers, a block whose values hold
-    // no negative zero and no NaN needs no test for zero pivot-column
-    // elements until the column's own step divides it (which may make a
-    // negative zero or a NaN of it).
-    bool factorsFinite = true;
-    for (int e = 0; e < opCount; ++e)
-        if (ops[e] % 4 == 0) factorsFinite = factorsFinite && std::isfinite(fs[ops[e] / 4]);
-    // Whole groups eight at a time, so that their chains of steps overlap.
-    int64_t first = 1;
-    for (; first + BlockGroups * Lanes - 1 < j; first += BlockGroups * Lanes) {
-        float* v = col + first - 1;
-        Vec c[BlockGroups];
+}
+
+// The 64 rows from `first` (all before j) of special column j, eight groups
+// at a time, so that their chains of steps overlap. Outside the last column
+// the groups take the column's operations, and each pivot row of the block
+// is divided by its pivot (or cleared) right after the operations of the
+// steps up to its own: its own step leaves it as it is, its pivot-column
+// element being zero.
+ZELO_ALWAYS_INLINE void reduceSpecialBlock(const SweepWork& w, const SpecialSteps& st, float* col, int64_t j,
+                                           int64_t first, const BlockEvents& events) {
+    float* v = col + first - 1;
+    Vec c[BlockGroups];
 #pragma GCC unroll 8
-        for (int k = 0; k < BlockGroups; ++k) c[k] = load(v + k * Lanes);
-        const int64_t group = (first - 1) / Lanes;
-        while (nextPivotGroup < w.count && pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
-        if (lastColumn) {
-            for (int s = 0; s < w.count; ++s) {
+    for (int k = 0; k < BlockGroups; ++k) c[k] = load(v + k * Lanes);
+    if (j == w.last) {
+        for (int s = 0; s < w.count; ++s) {
 #pragma GCC unroll 8
-                for (int k = 0; k < BlockGroups; ++k) c[k] = step(c[k], first + k * Lanes, s);
-            }
-        } else {
-            // The groups that hold a pending pivot, with their values: the
-            // operations below give them wrong values, which are then
-            // replaced by the values of their steps one by one.
-            int pivotHolders[BlockGroups];
-            Vec held[BlockGroups];
-            int holders = 0;
-            for (int k = nextPivotGroup, h = 0; h < BlockGroups && k < w.count; ++h) {
-                while (k < w.count && pivotGroups[k] < group + h) ++k;
-                if (k < w.count && pivotGroups[k] == group + h) {
-                    pivotHolders[holders] = h;
-                    held[holders++] = c[h];
-                }
-            }
-            const float* a = w.columns.data() + group * GroupStride;
-            bool plainSteps = factorsFinite && !holdsNegativeZeroOrNaN(c);
-            for (int e = 0; e < opCount; ++e) {
-                const int s = ops[e] / 4;
-                switch (ops[e] % 4) {
-                case 0: {
-                    const Vec fv = splat(fs[s]);
-                    const float* as = a + s * Lanes;
-                    if (plainSteps) {
+            for (int k = 0; k < BlockGroups; ++k) c[k] = specialStep(w, st, j, c[k], first + k * Lanes, s);
+        }
+    } else {
+        const float* a = w.columns.data() + (first - 1) / Lanes * GroupStride;
+        // As in the gather: with finite multipliers, values that hold no
+        // negative zero and no NaN need no test for zero pivot-column
+        // elements; a division may make either of them.
+        bool plainSteps = st.factorsFinite && !holdsNegativeZeroOrNaN(c);
+        int e = 0, next = 0;
+        for (;;) {
+            const int eventStep = next < events.count ? events.step[next] : MaxPendingSteps;
+            if (e < st.opCount && st.ops[e] / 4 <= eventStep && st.ops[e] % 4 == 0) {
+                // The reductions up to the next division or event.
+                int end = e + 1;
+                while (end < st.opCount && st.ops[end] % 4 == 0 && st.ops[end] / 4 <= eventStep) ++end;
+                if (plainSteps) {
+                    for (; e < end; ++e) {
+                        const int s = st.ops[e] / 4;
+                        const Vec fv = splat(st.fs[s]);
+                        const float* as = a + s * Lanes;
 #pragma GCC unroll 8
                         for (int k = 0; k < BlockGroups; ++k) c[k] = c[k] - load(as + k * GroupStride) * fv;
-                    } else {
+                    }
+                } else {
+                    for (; e < end; ++e) {
+                        const int s = st.ops[e] / 4;
+                        const Vec fv = splat(st.fs[s]);
+                        const float* as = a + s * Lanes;
 #pragma GCC unroll 8
                         for (int k = 0; k < BlockGroups; ++k) {
                             const Vec ak = load(as + k * GroupStride);
                             c[k] = keepWhereZero(c[k], ak, c[k] - ak * fv);
                         }
                     }
-                    break;
                 }
-                case 1: {
+            } else if (e < st.opCount && st.ops[e] / 4 <= eventStep) {
+                // The column's own step.
+                const int s = st.ops[e++] / 4;
+                if (w.accepted[s]) {
                     const Vec ds = splat(w.divisor[s]);
 #pragma GCC unroll 8
                     for (int k = 0; k < BlockGroups; ++k) c[k] = c[k] / ds;
-                    plainSteps = factorsFinite && !holdsNegativeZeroOrNaN(c);
-                    break;
-                }
-                default:
+                } else {
 #pragma GCC unroll 8
                     for (int k = 0; k < BlockGroups; ++k) c[k] = Vec{};
-                    plainSteps = factorsFinite;
                 }
-            }
-            for (int k = 0; k < holders; ++k) {
-                const int h = pivotHolders[k];
-                Vec x = held[k];
-                for (int s = 0; s < w.count; ++s) x = step(x, first + h * Lanes, s);
-                c[h] = x;
+                plainSteps = st.factorsFinite && !holdsNegativeZeroOrNaN(c);
+            } else if (next < events.count) {
+                // A pivot row: its lane divided by its pivot, or cleared.
+                const int h = events.group[next];
+                const int ev = events.event[next++];
+                Mask keep;
+                std::memcpy(&keep, w.eventKeep[ev], sizeof keep);
+                const bool accepted = w.accepted[w.eventStep[ev]];
+#pragma GCC unroll 8
+                for (int k = 0; k < BlockGroups; ++k) {
+                    if (k != h) continue;
+                    const Vec x = accepted ? c[k] / load(w.eventDivisor[ev]) : Vec{};
+                    c[k] = (Vec)(((Mask)c[k] & keep) | ((Mask)x & ~keep));
+                }
+                plainSteps = st.factorsFinite && !holdsNegativeZeroOrNaN(c);
+            } else {
+                break;
             }
         }
-#pragma GCC unroll 8
-        for (int k = 0; k < BlockGroups; ++k) store(v + k * Lanes, c[k]);
     }
+#pragma GCC unroll 8
+    for (int k = 0; k < BlockGroups; ++k) store(v + k * Lanes, c[k]);
+}
+
+// The rows from `first` to j-1 of special column j, fewer than a block,
+// group by group; a group without a pending pivot outside the last column
+// takes the column's operations, any other one the steps one by one.
+ZELO_ALWAYS_INLINE void reduceSpecialTail(const SweepWork& w, const SpecialSteps& st, float* col, int64_t j,
+                                          int64_t first, int nextPivotGroup) {
     for (; first < j; first += Lanes) {
         float* v = col + first - 1;
         const bool whole = first + Lanes - 1 < j;
@@ -818,11 +873,26 @@ ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int6
             c = load(part);
         }
         const int64_t group = (first - 1) / Lanes;
-        while (nextPivotGroup < w.count && pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
-        if (lastColumn) {
-            for (int s = 0; s < w.count; ++s) c = step(c, first, s);
+        while (nextPivotGroup < w.count && w.pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
+        if (j == w.last || holdsPendingPivot(w.pivotGroups, w.count, nextPivotGroup, group)) {
+            for (int s = 0; s < w.count; ++s) c = specialStep(w, st, j, c, first, s);
         } else {
-            c = anyGroup(c, first);
+            const float* a = w.columns.data() + group * GroupStride;
+            for (int e = 0; e < st.opCount; ++e) {
+                const int s = st.ops[e] / 4;
+                switch (st.ops[e] % 4) {
+                case 0: {
+                    const Vec as = load(a + s * Lanes);
+                    c = keepWhereZero(c, as, c - as * splat(st.fs[s]));
+                    break;
+                }
+                case 1:
+                    c = c / splat(w.divisor[s]);
+                    break;
+                default:
+                    c = Vec{};
+                }
+            }
         }
         if (whole) {
             store(v, c);
@@ -832,6 +902,37 @@ ZELO_ALWAYS_INLINE void reduceSpecialColumn(const SweepWork& w, float* col, int6
             std::memcpy(v, part, static_cast<std::size_t>(j - first) * sizeof(float));
         }
     }
+}
+
+// Rows from..to-1 (from = 64k+1, to a later one) of every special column
+// but the last, block by block; a column that ends inside a block takes its
+// last rows there.
+ZELO_ALWAYS_INLINE void reduceSpecialRows(const SweepWork& w, float* m, int64_t from, int64_t to) {
+    int nextPivotGroup = 0;
+    for (int64_t first = from; first < to; first += BlockGroups * Lanes) {
+        const int64_t group = (first - 1) / Lanes;
+        while (nextPivotGroup < w.count && w.pivotGroups[nextPivotGroup] < group) ++nextPivotGroup;
+        BlockEvents events;
+        blockEvents(w, group, events);
+        for (int i = 0; i < w.pivotColumnCount; ++i) {
+            const int64_t j = w.specialColumns[static_cast<std::size_t>(i)];
+            float* col = m + j * (j - 1) / 2;
+            if (first + BlockGroups * Lanes - 1 < j)
+                reduceSpecialBlock(w, w.specialSteps[i], col, j, first, events);
+            else if (first < j)
+                reduceSpecialTail(w, w.specialSteps[i], col, j, first, nextPivotGroup);
+        }
+    }
+}
+
+// The last column on its own, step by step (its later rows take the Row form).
+ZELO_ALWAYS_INLINE void reduceLastColumn(const SweepWork& w, float* col) {
+    const int64_t j = w.last;
+    const BlockEvents none{};
+    int64_t first = 1;
+    for (; first + BlockGroups * Lanes - 1 < j; first += BlockGroups * Lanes)
+        reduceSpecialBlock(w, w.lastSteps, col, j, first, none);
+    reduceSpecialTail(w, w.lastSteps, col, j, first, 0);
 }
 
 // Value of element (p, j) of an ordinary column j in the row of the pivot p
@@ -976,7 +1077,6 @@ ZELO_ALWAYS_INLINE Vec applyEvent(const SweepWork& w, int e, Vec c) {
 // column for which a step is not active has the multiplier 0 there.
 ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const* col, int64_t rows, const float* a, const float* f,
                                    const std::int32_t* off, int active, int64_t group) {
-    constexpr int TileColumns = BaselineTileColumns;
     const int64_t groups = rows / Lanes;
     int64_t g = 0;
     for (; g + 2 <= groups; g += 2) {
@@ -993,17 +1093,17 @@ ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const* col, int64_
         auto step = [&](int q) {
             const float* aq = ag + off[q];
             const Vec a0 = load(aq), a1 = load(aq + GroupStride);
-            const float* fq = f + q * TileColumns;
+            const float* fq = f + q;
             Vec fk = splat(fq[0]);
             c00 = c00 - a0 * fk;
             c01 = c01 - a1 * fk;
-            fk = splat(fq[1]);
+            fk = splat(fq[MaxPendingSteps]);
             c10 = c10 - a0 * fk;
             c11 = c11 - a1 * fk;
-            fk = splat(fq[2]);
+            fk = splat(fq[2 * MaxPendingSteps]);
             c20 = c20 - a0 * fk;
             c21 = c21 - a1 * fk;
-            fk = splat(fq[3]);
+            fk = splat(fq[3 * MaxPendingSteps]);
             c30 = c30 - a0 * fk;
             c31 = c31 - a1 * fk;
         };
@@ -1055,11 +1155,11 @@ ZELO_ALWAYS_INLINE void reduceTile(const SweepWork& w, float* const* col, int64_
         for (int q = 0; q < active; ++q) {
             for (; e0 < end0 && w.eventStep[e0] < off[q] / Lanes; ++e0) event0(e0);
             const Vec a0 = load(ag + off[q]);
-            const float* fq = f + q * TileColumns;
+            const float* fq = f + q;
             c0 = c0 - a0 * splat(fq[0]);
-            c1 = c1 - a0 * splat(fq[1]);
-            c2 = c2 - a0 * splat(fq[2]);
-            c3 = c3 - a0 * splat(fq[3]);
+            c1 = c1 - a0 * splat(fq[MaxPendingSteps]);
+            c2 = c2 - a0 * splat(fq[2 * MaxPendingSteps]);
+            c3 = c3 - a0 * splat(fq[3 * MaxPendingSteps]);
         }
         for (; e0 < end0; ++e0) event0(e0);
         store(col[0] + at, c0);
@@ -1133,13 +1233,13 @@ __attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col
     int q = 0;
     for (int e = 0;; ++e) {
         const int end = e < eventCount ? events[e].q : active;
-        const float* fq = f + q * TileColumns;
-        for (; q < end; ++q, fq += TileColumns) {
+        const float* fq = f + q;
+        for (; q < end; ++q, ++fq) {
             const float* aq = Consecutive ? ag + q * Lanes : ag + off[q];
             const __m256 a0 = _mm256_loadu_ps(aq), a1 = _mm256_loadu_ps(aq + GroupStride);
 #pragma GCC unroll 6
             for (int k = 0; k < TileColumns; ++k) {
-                const __m256 fk = _mm256_broadcast_ss(fq + k);
+                const __m256 fk = _mm256_broadcast_ss(fq + k * MaxPendingSteps);
                 c[k][0] = _mm256_sub_ps(c[k][0], _mm256_mul_ps(a0, fk));
                 c[k][1] = _mm256_sub_ps(c[k][1], _mm256_mul_ps(a1, fk));
             }
@@ -1220,9 +1320,10 @@ __attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* c
             }
             if (q == active) break;
             const __m256 a0 = _mm256_loadu_ps(ag + off[q]);
-            const float* fq = f + q * TileColumns;
+            const float* fq = f + q;
 #pragma GCC unroll 6
-            for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_sub_ps(c[k], _mm256_mul_ps(a0, _mm256_broadcast_ss(fq + k)));
+            for (int k = 0; k < TileColumns; ++k)
+                c[k] = _mm256_sub_ps(c[k], _mm256_mul_ps(a0, _mm256_broadcast_ss(fq + k * MaxPendingSteps)));
         }
 #pragma GCC unroll 6
         for (int k = 0; k < TileColumns; ++k) _mm256_storeu_ps(col[k] + at, c[k]);
@@ -1248,46 +1349,91 @@ __attribute__((target("avx2"), noinline)) void reduceLastRowsWide(const SweepWor
 }
 #endif
 
-// Multipliers of the ordinary columns of chunk `chunk`: per column its
-// active steps, per tile of TileColumns the steps active in any of them.
+// Offsets of steps 0, 1, 2, ... in a group of the pivot columns.
+constexpr auto ConsecutiveOffsets = [] {
+    std::array<std::int32_t, MaxPendingSteps> o{};
+    for (int s = 0; s < MaxPendingSteps; ++s) o[static_cast<std::size_t>(s)] = s * Lanes;
+    return o;
+}();
+
+// Multipliers of the ordinary columns ordinary[first..end): per column its
+// active steps (accepted, pivot-column element not zero) with their
+// quotients, per tile of TileColumns the steps active in any of them. A
+// tile of consecutive columns with the same active steps reads the
+// columns' own multipliers, which lie MaxPendingSteps apart as the tile's
+// do; another tile gets its own, 0 where a column's step is not active.
 template <int TileColumns>
 ZELO_ALWAYS_INLINE void chunkMultipliers(SweepWork& w, int64_t first, int64_t end) {
     const int n = w.count;
+    std::uint64_t acceptedSteps = 0;
+    for (int s = 0; s < n; ++s) acceptedSteps |= static_cast<std::uint64_t>(w.accepted[s]) << s;
+    const std::uint64_t allSteps = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    std::uint64_t steps[ChunkColumns];
+    // The lanes of a group of rows whose elements are not zero in every
+    // pending column (all steps accepted): their columns take every step.
+    int64_t denseGroup = -1;
+    Mask denseLanes{};
     for (int64_t x = first; x < end; ++x) {
         const int64_t j = w.ordinary[static_cast<std::size_t>(x)];
         float* f = &w.factor[static_cast<std::size_t>(j * MaxPendingSteps)];
         std::int32_t* off = &w.offset[static_cast<std::size_t>(j * MaxPendingSteps)];
-        int q = 0;
-        for (int s = 0; s < n; ++s) {
-            if (!w.accepted[s]) continue;
-            const std::size_t place = w.place(s, j);
-            if (w.columns[place] == 0.0f) continue;
-            f[q] = w.quotients[place];  // a_s(j) / d_s
-            off[q] = s * Lanes;
-            ++q;
+        const std::size_t at = w.place(0, j);
+        const float* a = w.columns.data() + at;
+        const float* quotient = w.quotients.data() + at;
+        const int64_t group = (j - 1) / Lanes;
+        if (acceptedSteps == allSteps && group != denseGroup) {
+            const float* g = w.columns.data() + group * GroupStride;
+            denseGroup = group;
+            denseLanes = (Mask)(load(g) != Vec{});
+            for (int s = 1; s < n; ++s) denseLanes &= (Mask)(load(g + s * Lanes) != Vec{});
         }
+        std::uint64_t active = 0;
+        int q = 0;
+        if (acceptedSteps == allSteps && denseLanes[(j - 1) % Lanes] != 0) {
+            for (int s = 0; s < n; ++s) f[s] = quotient[s * Lanes];
+            std::memcpy(off, ConsecutiveOffsets.data(), static_cast<std::size_t>(n) * sizeof(std::int32_t));
+            active = allSteps;
+            q = n;
+        } else {
+            for (int s = 0; s < n; ++s) {
+                const bool on = ((acceptedSteps >> s) & 1) != 0 && a[s * Lanes] != 0.0f;
+                f[q] = quotient[s * Lanes];  // a_s(j) / d_s
+                off[q] = s * Lanes;
+                active |= static_cast<std::uint64_t>(on) << s;
+                q += on;
+            }
+        }
+        steps[x - first] = active;
         w.activeCount[static_cast<std::size_t>(j)] = static_cast<unsigned char>(q);
     }
     for (int64_t x = first; x + TileColumns <= end; x += TileColumns) {
         const std::size_t tile = static_cast<std::size_t>(x / TileColumns);
+        const int64_t j0 = w.ordinary[static_cast<std::size_t>(x)];
+        std::uint64_t any = 0;
+        bool same = w.ordinary[static_cast<std::size_t>(x + TileColumns - 1)] == j0 + TileColumns - 1;
+        for (int k = 0; k < TileColumns; ++k) {
+            any |= steps[x - first + k];
+            same = same && steps[x - first + k] == steps[x - first];
+        }
+        if (same) {
+            w.tiles[tile] = {&w.factor[static_cast<std::size_t>(j0 * MaxPendingSteps)],
+                             &w.offset[static_cast<std::size_t>(j0 * MaxPendingSteps)], std::popcount(any)};
+            continue;
+        }
         float* f = &w.tileFactor[tile * MaxPendingSteps * TileColumns];
         std::int32_t* off = &w.tileOffset[tile * MaxPendingSteps];
         int q = 0;
-        for (int s = 0; s < n; ++s) {
-            if (!w.accepted[s]) continue;
-            std::size_t place[TileColumns];
-            bool any = false;
+        for (std::uint64_t left = any; left != 0; left &= left - 1) {
+            const int s = std::countr_zero(left);
             for (int k = 0; k < TileColumns; ++k) {
-                place[k] = w.place(s, w.ordinary[static_cast<std::size_t>(x + k)]);
-                any = any || w.columns[place[k]] != 0.0f;
+                const int64_t j = w.ordinary[static_cast<std::size_t>(x + k)];
+                f[k * MaxPendingSteps + q] =
+                    ((steps[x - first + k] >> s) & 1) != 0 ? w.quotients[w.place(s, j)] : 0.0f;
             }
-            if (!any) continue;
-            for (int k = 0; k < TileColumns; ++k)
-                f[q * TileColumns + k] = w.columns[place[k]] != 0.0f ? w.quotients[place[k]] : 0.0f;
             off[q] = s * Lanes;
             ++q;
         }
-        w.tileCount[tile] = q;
+        w.tiles[tile] = {f, off, q};
     }
 }
 
@@ -1319,12 +1465,12 @@ ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64
             int64_t done = 0;
             if (tiled) {
                 const std::size_t tile = static_cast<std::size_t>(x / TileColumns);
-                const int active = w.tileCount[tile];
+                const int active = w.tiles[tile].count;
                 const int64_t common = rowsEnd[0] - r0;
                 if (active > 0 && common >= Lanes) {
                     done = common / Lanes * Lanes;
-                    const float* f = &w.tileFactor[tile * MaxPendingSteps * TileColumns];
-                    const std::int32_t* off = &w.tileOffset[tile * MaxPendingSteps];
+                    const float* f = w.tiles[tile].factor;
+                    const std::int32_t* off = w.tiles[tile].offset;
 #if defined(__x86_64__) || defined(__i386__)
                     if constexpr (Wide)
                         reduceTileWide(w, col, done, a, f, off, active, group);
@@ -1352,13 +1498,18 @@ ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64
     }
 }
 
-// Piece `task` of the pass: a special column, or a chunk of ordinary columns.
+// Piece `task` of the pass: the last column, a piece of rows of the
+// pivots' columns, or a chunk of ordinary columns.
 template <bool Wide>
 ZELO_ALWAYS_INLINE void runTask(SweepWork& w, float* m, int64_t task) {
     const int64_t specials = w.taskCount - w.chunkCount;
+    if (task == 0) {
+        reduceLastColumn(w, m + w.last * (w.last - 1) / 2);
+        return;
+    }
     if (task < specials) {
-        const int64_t j = w.specialColumns[static_cast<std::size_t>(task)];
-        reduceSpecialColumn(w, m + j * (j - 1) / 2, j);
+        const int64_t from = 1 + (task - 1) * SpecialTaskRows;
+        reduceSpecialRows(w, m, from, std::min(from + SpecialTaskRows, w.specialRowsEnd));
         return;
     }
     const int64_t chunk = w.chunkCount - 1 - (task - specials);
@@ -1557,16 +1708,23 @@ void applyPendingSteps(SweepWork& w, float* m, const SweepKernels& kernels, int 
     const int n = w.count;
     if (n == 0) return;
 
-    // Columns of the pivots and the last column; the ordinary columns.
-    int64_t specials = 0;
+    // Columns of the pivots and the last column, what the steps do to
+    // them; the ordinary columns.
+    w.pivotColumnCount = 0;
+    w.specialRowsEnd = 1;
     for (int s = 0; s < n; ++s) {
-        w.special[static_cast<std::size_t>(w.pivot[s])] = 1;
-        w.specialColumns[static_cast<std::size_t>(specials++)] = w.pivot[s];
+        const int64_t j = w.pivot[s];
+        w.special[static_cast<std::size_t>(j)] = 1;
+        w.pivotGroups[s] = static_cast<int>((j - 1) / Lanes);
+        if (j == last) continue;
+        prepareSpecialSteps(w, j, w.specialSteps[w.pivotColumnCount]);
+        w.specialColumns[static_cast<std::size_t>(w.pivotColumnCount++)] = j;
+        w.specialRowsEnd = std::max(w.specialRowsEnd, j);
     }
-    if (!w.special[static_cast<std::size_t>(last)]) {
-        w.special[static_cast<std::size_t>(last)] = 1;
-        w.specialColumns[static_cast<std::size_t>(specials++)] = last;
-    }
+    std::sort(w.pivotGroups, w.pivotGroups + n);
+    w.special[static_cast<std::size_t>(last)] = 1;
+    prepareSpecialSteps(w, last, w.lastSteps);
+    w.specialRowTasks = (w.specialRowsEnd - 1 + SpecialTaskRows - 1) / SpecialTaskRows;
     w.ordinaryCount = 0;
     for (int64_t j = 2; j < last; ++j)
         if (!w.special[static_cast<std::size_t>(j)]) w.ordinary[static_cast<std::size_t>(w.ordinaryCount++)] = j;
@@ -1614,7 +1772,7 @@ void applyPendingSteps(SweepWork& w, float* m, const SweepKernels& kernels, int 
     }
 
     w.chunkCount = (w.ordinaryCount + ChunkColumns - 1) / ChunkColumns;
-    w.taskCount = specials + w.chunkCount;
+    w.taskCount = 1 + w.specialRowTasks + w.chunkCount;
     w.nextTask.store(0, std::memory_order_relaxed);
     PassJob job{&w, m, kernels};
     sweepThreads().run(threads, runPassTasks, &job);

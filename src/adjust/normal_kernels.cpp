@@ -1204,6 +1204,12 @@ __attribute__((target("avx2"))) ZELO_ALWAYS_INLINE void applyWideEvent(__m256 (&
     }
 }
 
+// The lanes of a vector before lane `count`.
+__attribute__((target("avx2"))) ZELO_ALWAYS_INLINE __m256i lanesBefore(int64_t count) {
+    const int n = static_cast<int>(std::clamp<int64_t>(count, 0, Lanes));
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 // Sixteen rows of six columns (col[k] + at) by the tile's steps, with the
 // events of the two groups between them: the hot loop of the sweep, on its
 // own so that its accumulators keep their registers from the first step to
@@ -1213,22 +1219,30 @@ __attribute__((target("avx2"))) ZELO_ALWAYS_INLINE void applyWideEvent(__m256 (&
 // the pass active in the tile, as in a dense system), so the pivot columns
 // are read with a running address instead of through the offsets; the
 // operations and their order are the same.
-template <bool Consecutive>
+// Masked: a block at the end of the columns, where column k has only
+// lengths[k] - at rows left (Rows: 16, or 8 for a block of one group); the
+// places after them are neither read nor written.
+template <bool Consecutive, bool Masked, int Rows = 2 * Lanes>
 __attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col, int64_t at, const float* ag,
                                                                const float* f, const std::int32_t* off,
                                                                int active, const WideEvent* events,
-                                                               int eventCount) {
+                                                               int eventCount, const int64_t* lengths) {
     constexpr int TileColumns = WideTileColumns;
+    constexpr int Halves = Rows / Lanes;
     __m256 c[TileColumns][2];
 #pragma GCC unroll 6
     for (int k = 0; k < TileColumns; ++k) {
-        c[k][0] = _mm256_loadu_ps(col[k] + at);
-        c[k][1] = _mm256_loadu_ps(col[k] + at + Lanes);
+        for (int h = 0; h < Halves; ++h)
+            c[k][h] = Masked ? _mm256_maskload_ps(col[k] + at + h * Lanes, lanesBefore(lengths[k] - at - h * Lanes))
+                             : _mm256_loadu_ps(col[k] + at + h * Lanes);
+        if constexpr (Halves == 1) c[k][1] = _mm256_setzero_ps();  // no second group: no event falls on it
     }
+    if constexpr (!Masked) {
 #pragma GCC unroll 6
-    for (int k = 0; k < TileColumns; ++k) {
-        _mm_prefetch(reinterpret_cast<const char*>(col[k] + at + 2 * Lanes), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(col[k] + at + 4 * Lanes - 1), _MM_HINT_T0);
+        for (int k = 0; k < TileColumns; ++k) {
+            _mm_prefetch(reinterpret_cast<const char*>(col[k] + at + 2 * Lanes), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(col[k] + at + 4 * Lanes - 1), _MM_HINT_T0);
+        }
     }
     int q = 0;
     for (int e = 0;; ++e) {
@@ -1236,12 +1250,19 @@ __attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col
         const float* fq = f + q;
         for (; q < end; ++q, ++fq) {
             const float* aq = Consecutive ? ag + q * Lanes : ag + off[q];
-            const __m256 a0 = _mm256_loadu_ps(aq), a1 = _mm256_loadu_ps(aq + GroupStride);
+            if constexpr (Halves == 2) {
+                const __m256 a0 = _mm256_loadu_ps(aq), a1 = _mm256_loadu_ps(aq + GroupStride);
 #pragma GCC unroll 6
-            for (int k = 0; k < TileColumns; ++k) {
-                const __m256 fk = _mm256_broadcast_ss(fq + k * MaxPendingSteps);
-                c[k][0] = _mm256_sub_ps(c[k][0], _mm256_mul_ps(a0, fk));
-                c[k][1] = _mm256_sub_ps(c[k][1], _mm256_mul_ps(a1, fk));
+                for (int k = 0; k < TileColumns; ++k) {
+                    const __m256 fk = _mm256_broadcast_ss(fq + k * MaxPendingSteps);
+                    c[k][0] = _mm256_sub_ps(c[k][0], _mm256_mul_ps(a0, fk));
+                    c[k][1] = _mm256_sub_ps(c[k][1], _mm256_mul_ps(a1, fk));
+                }
+            } else {
+                const __m256 a0 = _mm256_loadu_ps(aq);
+#pragma GCC unroll 6
+                for (int k = 0; k < TileColumns; ++k)
+                    c[k][0] = _mm256_sub_ps(c[k][0], _mm256_mul_ps(a0, _mm256_broadcast_ss(fq + k * MaxPendingSteps)));
             }
         }
         if (e == eventCount) break;
@@ -1252,16 +1273,22 @@ __attribute__((target("avx2"), noinline)) void reduceWideBlock(float* const* col
     }
 #pragma GCC unroll 6
     for (int k = 0; k < TileColumns; ++k) {
-        _mm256_storeu_ps(col[k] + at, c[k][0]);
-        _mm256_storeu_ps(col[k] + at + Lanes, c[k][1]);
+        for (int h = 0; h < Halves; ++h) {
+            if (Masked)
+                _mm256_maskstore_ps(col[k] + at + h * Lanes, lanesBefore(lengths[k] - at - h * Lanes), c[k][h]);
+            else
+                _mm256_storeu_ps(col[k] + at + h * Lanes, c[k][h]);
+        }
     }
 }
 
-__attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* const* col, int64_t rows,
+// The rows of six ordinary columns from the first row of group `group`,
+// lengths[k] of column k (in increasing order, as the columns), by the
+// steps of their tile: whole blocks of sixteen rows as far as every column
+// reaches, then blocks that leave out the places after each column's end.
+__attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* const* col, const int64_t* lengths,
                                                     const float* a, const float* f, const std::int32_t* off,
                                                     int active, int64_t group) {
-    constexpr int TileColumns = WideTileColumns;
-    const int64_t groups = rows / Lanes;
     // Whether the steps' offsets follow each other; where they do, the
     // number of steps up to step t (of offset t*8) follows from t.
     const bool consecutive = active - 1 == (off[active - 1] - off[0]) / Lanes;
@@ -1271,18 +1298,24 @@ __attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* c
         if (consecutive) return std::clamp((o - off[0]) / Lanes + 1, 0, active);
         return static_cast<int>(std::upper_bound(off, off + active, o) - off);
     };
+    const int64_t whole = lengths[0] / (2 * Lanes) * (2 * Lanes);
+    const int64_t longest = lengths[WideTileColumns - 1];
     WideEvent events[2 * Lanes];  // a group holds at most eight pivots
-    int64_t g = 0;
-    for (; g + 2 <= groups; g += 2) {
-        const int64_t at = g * Lanes;
+    for (int64_t at = 0; at < longest;) {
+        const int64_t g = at / Lanes;
         const int64_t g0 = group + g;
-        // The events of the two groups come after the steps up to their own
+        // A block of one group where the second would hold no row.
+        const bool single = at >= whole && at + Lanes >= longest;
+        // The events of the groups come after the steps up to their own
         // (the own step leaves the pivot's lane as it is: its pivot-column
         // element is zero) and before the later ones; those of one group
         // stay in the order of their steps.
-        int e[2] = {w.eventFirst[static_cast<std::size_t>(g0)], w.eventFirst[static_cast<std::size_t>(g0 + 1)]};
-        const int end[2] = {e[0] + w.eventCount[static_cast<std::size_t>(g0)],
-                            e[1] + w.eventCount[static_cast<std::size_t>(g0 + 1)]};
+        int e[2] = {w.eventFirst[static_cast<std::size_t>(g0)], 0};
+        int end[2] = {e[0] + w.eventCount[static_cast<std::size_t>(g0)], 0};
+        if (!single) {
+            e[1] = w.eventFirst[static_cast<std::size_t>(g0 + 1)];
+            end[1] = e[1] + w.eventCount[static_cast<std::size_t>(g0 + 1)];
+        }
         int eventCount = 0;
         while (e[0] < end[0] || e[1] < end[1]) {
             const int h = e[0] < end[0] && (e[1] >= end[1] || w.eventStep[e[0]] < w.eventStep[e[1]]) ? 0 : 1;
@@ -1291,42 +1324,24 @@ __attribute__((target("avx2"))) void reduceTileWide(const SweepWork& w, float* c
             events[eventCount++] = {stepsThrough(w.eventStep[event]), h, accepted ? w.eventDivisor[event] : nullptr,
                                     accepted ? nullptr : w.eventKeep[event]};
         }
-        if (consecutive)
-            reduceWideBlock<true>(col, at, a0 + g * GroupStride, f, off, active, events, eventCount);
-        else
-            reduceWideBlock<false>(col, at, a + g * GroupStride, f, off, active, events, eventCount);
-    }
-    if (g < groups) {
-        const int64_t at = g * Lanes;
-        __m256 c[TileColumns];
-#pragma GCC unroll 6
-        for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_loadu_ps(col[k] + at);
-        const float* ag = a + g * GroupStride;
-        int e0 = w.eventFirst[static_cast<std::size_t>(group + g)];
-        const int end0 = e0 + w.eventCount[static_cast<std::size_t>(group + g)];
-        for (int q = 0; q <= active; ++q) {
-            const int s = q < active ? off[q] / Lanes : MaxPendingSteps;
-            for (; e0 < end0 && w.eventStep[e0] < s; ++e0) {
-                if (w.accepted[w.eventStep[e0]]) {
-                    const __m256 divisor = _mm256_load_ps(w.eventDivisor[e0]);
-#pragma GCC unroll 6
-                    for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_div_ps(c[k], divisor);
-                } else {
-                    const __m256 keep =
-                        _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(w.eventKeep[e0])));
-#pragma GCC unroll 6
-                    for (int k = 0; k < TileColumns; ++k) c[k] = _mm256_and_ps(c[k], keep);
-                }
-            }
-            if (q == active) break;
-            const __m256 a0 = _mm256_loadu_ps(ag + off[q]);
-            const float* fq = f + q;
-#pragma GCC unroll 6
-            for (int k = 0; k < TileColumns; ++k)
-                c[k] = _mm256_sub_ps(c[k], _mm256_mul_ps(a0, _mm256_broadcast_ss(fq + k * MaxPendingSteps)));
+        const float* ag = (consecutive ? a0 : a) + g * GroupStride;
+        if (at < whole) {
+            if (consecutive)
+                reduceWideBlock<true, false>(col, at, ag, f, off, active, events, eventCount, lengths);
+            else
+                reduceWideBlock<false, false>(col, at, ag, f, off, active, events, eventCount, lengths);
+        } else if (!single) {
+            if (consecutive)
+                reduceWideBlock<true, true>(col, at, ag, f, off, active, events, eventCount, lengths);
+            else
+                reduceWideBlock<false, true>(col, at, ag, f, off, active, events, eventCount, lengths);
+        } else {
+            if (consecutive)
+                reduceWideBlock<true, true, Lanes>(col, at, ag, f, off, active, events, eventCount, lengths);
+            else
+                reduceWideBlock<false, true, Lanes>(col, at, ag, f, off, active, events, eventCount, lengths);
         }
-#pragma GCC unroll 6
-        for (int k = 0; k < TileColumns; ++k) _mm256_storeu_ps(col[k] + at, c[k]);
+        at += single ? Lanes : 2 * Lanes;
     }
 }
 
@@ -1462,36 +1477,42 @@ ZELO_ALWAYS_INLINE void reduceChunk(SweepWork& w, float* m, int64_t first, int64
                 col[k] = m + j * (j - 1) / 2 + r0 - 1;
                 rowsEnd[k] = std::min(r1, j);
             }
-            int64_t done = 0;
+            // Rows done by the tile: with AVX2 each column's all, else
+            // those that all the columns have, in whole groups.
+            int64_t done[TileColumns] = {};
             if (tiled) {
                 const std::size_t tile = static_cast<std::size_t>(x / TileColumns);
                 const int active = w.tiles[tile].count;
                 const int64_t common = rowsEnd[0] - r0;
-                if (active > 0 && common >= Lanes) {
-                    done = common / Lanes * Lanes;
-                    const float* f = w.tiles[tile].factor;
-                    const std::int32_t* off = w.tiles[tile].offset;
+                const float* f = w.tiles[tile].factor;
+                const std::int32_t* off = w.tiles[tile].offset;
 #if defined(__x86_64__) || defined(__i386__)
-                    if constexpr (Wide)
+                if constexpr (Wide) {
+                    if (active > 0) {
+                        for (int k = 0; k < width; ++k) done[k] = rowsEnd[k] - r0;
                         reduceTileWide(w, col, done, a, f, off, active, group);
-                    else
+                    }
+                } else
 #endif
-                        reduceTile(w, col, done, a, f, off, active, group);
+                if (active > 0 && common >= Lanes) {
+                    for (int k = 0; k < width; ++k) done[k] = common / Lanes * Lanes;
+                    reduceTile(w, col, done[0], a, f, off, active, group);
                 }
             }
             for (int k = 0; k < width; ++k) {
                 const int64_t j = w.ordinary[static_cast<std::size_t>(x + k)];
                 const std::size_t at = static_cast<std::size_t>(j * MaxPendingSteps);
                 const int active = w.activeCount[static_cast<std::size_t>(j)];
-                const int64_t rest = rowsEnd[k] - r0 - done;
+                const int64_t rest = rowsEnd[k] - r0 - done[k];
                 if (rest <= 0) continue;
                 // A column without active steps still has its pivot rows divided.
+                const int64_t from = done[k];
                 if (w.exact)
-                    reduceRows<true, Wide>(w, col[k] + done, rest, a + done / Lanes * GroupStride, &w.factor[at],
-                                     &w.offset[at], active, group + done / Lanes);
+                    reduceRows<true, Wide>(w, col[k] + from, rest, a + from / Lanes * GroupStride, &w.factor[at],
+                                           &w.offset[at], active, group + from / Lanes);
                 else
-                    reduceRows<false, Wide>(w, col[k] + done, rest, a + done / Lanes * GroupStride, &w.factor[at],
-                                      &w.offset[at], active, group + done / Lanes);
+                    reduceRows<false, Wide>(w, col[k] + from, rest, a + from / Lanes * GroupStride, &w.factor[at],
+                                            &w.offset[at], active, group + from / Lanes);
             }
             x += width;
         }

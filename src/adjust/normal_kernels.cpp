@@ -158,15 +158,20 @@ ZELO_ALWAYS_INLINE Vec keepWhereZero(Vec c, Vec a, Vec r) {
     return (Vec)(((Mask)c & keep) | ((Mask)r & ~keep));
 }
 
+// Whether any lane of m is set.
+ZELO_ALWAYS_INLINE bool anyLane(Mask m) {
+    std::uint64_t words[4];
+    std::memcpy(words, &m, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
+}
+
 // Whether any of the BlockGroups vectors at c holds a negative zero or a
 // NaN in a lane.
 ZELO_ALWAYS_INLINE bool holdsNegativeZeroOrNaN(const Vec* c) {
     const Mask negativeZero = Mask{} + static_cast<std::int32_t>(0x80000000u);
     Mask bad{};
     for (int k = 0; k < BlockGroups; ++k) bad |= ((Mask)c[k] == negativeZero) | (c[k] != c[k]);
-    std::uint64_t words[4];
-    std::memcpy(words, &bad, sizeof words);
-    return (words[0] | words[1] | words[2] | words[3]) != 0;
+    return anyLane(bad);
 }
 
 bool isNegativeZero(float x) {
@@ -1565,9 +1570,7 @@ ZELO_ALWAYS_INLINE void acceptPivotColumn(SweepWork& w, int s, int64_t p, float 
         store(diagonal + first, (Vec)(((Mask)reduced & active) | ((Mask)diag & ~active)));
         // Lanes whose quotient is not finite (all exponent bits set) or is -0.
         const Mask unusual = (((Mask)f & finiteBits) == finiteBits) | ((Mask)f == negativeZero);
-        bool any = false;
-        for (int k = 0; k < Lanes; ++k) any = any || (unusual[k] & active[k]) != 0;
-        if (!any) continue;
+        if (!anyLane(unusual & active)) continue;
         for (int64_t i = first; i < first + Lanes && i <= last; ++i) {
             const float q = f[i - first];
             if (a[i - first] == 0.0f) continue;
@@ -1584,11 +1587,50 @@ ZELO_ALWAYS_INLINE void acceptPivotColumn(SweepWork& w, int s, int64_t p, float 
     }
 }
 
+// The pivot search: the remaining unknown k (pivotDone[k] == 0) of the
+// largest diagonal (at diagonal[k + 1]), the lowest of equal ones, among
+// those above PivotSearchStart; 0 where there is none (every remaining
+// diagonal is not a number or not above it). Each lane keeps the first
+// largest of its unknowns; of the lanes' the largest and then the lowest
+// wins, which is the first largest of the scan in order; the last unknowns
+// continue that scan.
+ZELO_ALWAYS_INLINE int searchPivot(const float* diagonal, const int* pivotDone, int u) {
+    const Mask lane{0, 1, 2, 3, 4, 5, 6, 7};
+    Vec best = splat(PivotSearchStart);
+    Mask index{};
+    int k = 1;
+    for (; k + Lanes - 1 <= u; k += Lanes) {
+        const Vec d = load(diagonal + k + 1);
+        Mask done;
+        std::memcpy(&done, pivotDone + k, sizeof done);
+        const Mask better = (done == 0) & (d > best);
+        best = (Vec)(((Mask)d & better) | ((Mask)best & ~better));
+        index = ((lane + k) & better) | (index & ~better);
+    }
+    float top = PivotSearchStart;
+    int p = 0;
+    for (int l = 0; l < Lanes; ++l) {
+        if (index[l] != 0 && (best[l] > top || (best[l] == top && index[l] < p))) {
+            top = best[l];
+            p = index[l];
+        }
+    }
+    for (; k <= u; ++k) {
+        if (pivotDone[k] == 0 && diagonal[k + 1] > top) {
+            top = diagonal[k + 1];
+            p = k;
+        }
+    }
+    return p;
+}
+
 struct SweepKernels {
+    int (*search)(const float* diagonal, const int* pivotDone, int u);
     void (*task)(SweepWork& w, float* m, int64_t task);
     void (*gather)(SweepWork& w, const float* m, int64_t p, int s, int64_t r0, int64_t r1);
     void (*accept)(SweepWork& w, int s, int64_t p, float d);
 };
+int searchBaseline(const float* diagonal, const int* pivotDone, int u) { return searchPivot(diagonal, pivotDone, u); }
 void acceptBaseline(SweepWork& w, int s, int64_t p, float d) { acceptPivotColumn(w, s, p, d); }
 
 void taskBaseline(SweepWork& w, float* m, int64_t task) { runTask<false>(w, m, task); }
@@ -1604,15 +1646,18 @@ __attribute__((target("avx2"))) void gatherAvx2(SweepWork& w, const float* m, in
 __attribute__((target("avx2"))) void acceptAvx2(SweepWork& w, int s, int64_t p, float d) {
     acceptPivotColumn(w, s, p, d);
 }
+__attribute__((target("avx2"))) int searchAvx2(const float* diagonal, const int* pivotDone, int u) {
+    return searchPivot(diagonal, pivotDone, u);
+}
 #endif
 
 SweepKernels sweepKernels(SweepVectors vectors) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (vectors == SweepVectors::Widest && __builtin_cpu_supports("avx2")) return {taskAvx2, gatherAvx2, acceptAvx2};
+    if (vectors == SweepVectors::Widest && __builtin_cpu_supports("avx2")) return {searchAvx2, taskAvx2, gatherAvx2, acceptAvx2};
 #else
     (void)vectors;
 #endif
-    return {taskBaseline, gatherBaseline, acceptBaseline};
+    return {searchBaseline, taskBaseline, gatherBaseline, acceptBaseline};
 }
 
 struct PassJob {
@@ -1922,14 +1967,7 @@ void sweepNormalEquations(std::span<float> matrix, int u, std::span<int> pivotDo
     for (int step = 1; step <= u; ++step) {
         report.stepStarted(step);
 
-        int p = 0;
-        float best = PivotSearchStart;
-        for (int k = 1; k <= u; ++k) {
-            if (pivotDone[static_cast<std::size_t>(k)] == 0 && diagonal[k + 1] > best) {
-                best = diagonal[k + 1];
-                p = k;
-            }
-        }
+        int p = kernels.search(diagonal, pivotDone.data(), u);
         if (p == 0) {
             // Every remaining diagonal fails the comparison (not a number, or
             // -1e38 and below): take the first remaining unknown; the

@@ -481,7 +481,13 @@ ZELO_ALWAYS_INLINE void gatherPivotRows(SweepWork& w, const float* m, int64_t p,
     // later columns, one element per column: the addresses run ahead of the
     // loads so that the misses overlap.
     const float* columnP = m + p * (p - 1) / 2;
-    for (int64_t i = r0, e = std::min(p - 1, r1); i <= e; ++i) w.column(s, i) = columnP[i - 1];
+    {
+        // r0 is the first row of a group: whole groups go as vectors.
+        const int64_t e = std::min(p - 1, r1);
+        int64_t i = r0;
+        for (; i + Lanes - 1 <= e; i += Lanes) store(&w.column(s, i), load(columnP + i - 1));
+        for (; i <= e; ++i) w.column(s, i) = columnP[i - 1];
+    }
     if (p >= r0 && p <= r1) w.column(s, p) = 0.0f;
     {
         constexpr int64_t Ahead = 48;

@@ -12,6 +12,11 @@
 // per run (reductions of elements whose two pivot-column factors are not
 // zero; for the 60 x 60 grid the dense count u^3/2, since counting on a
 // plain sweep would take minutes); "madd/s" the rate.
+//
+// BM_Peak gives the machine's single-precision peak in the same units, on
+// one thread and on all: fused multiply-adds, as LAPACK runs them, and a
+// multiply with a separate subtract, as the sweep must run them to round
+// each product on its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "adjust/normal_kernels.h"
@@ -280,5 +286,82 @@ void BM_SweepNetwork(benchmark::State& state) {
 }
 BENCHMARK(BM_SweepNetwork)->ArgsProduct({{32}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SweepNetwork)->Args({60, 1})->Args({60, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if defined(__x86_64__)
+// Twelve independent chains of eight lanes, 96 multiply-adds a round, in
+// the processor's instructions so that no compiler option changes them:
+// x - a*b fused, or the product rounded and then subtracted. The values
+// run down from 0 by 1 a round and never reach a denormal or an infinity.
+__attribute__((target("avx2,fma"))) void peakRounds(long rounds, bool fused) {
+    const float one = 1.0f;
+    if (fused)
+        asm volatile(
+            "vbroadcastss (%1), %%ymm12\n vmovaps %%ymm12, %%ymm13\n"
+            "vxorps %%ymm0, %%ymm0, %%ymm0\n vmovaps %%ymm0, %%ymm1\n vmovaps %%ymm0, %%ymm2\n"
+            "vmovaps %%ymm0, %%ymm3\n vmovaps %%ymm0, %%ymm4\n vmovaps %%ymm0, %%ymm5\n vmovaps %%ymm0, %%ymm6\n"
+            "vmovaps %%ymm0, %%ymm7\n vmovaps %%ymm0, %%ymm8\n vmovaps %%ymm0, %%ymm9\n vmovaps %%ymm0, %%ymm10\n"
+            "vmovaps %%ymm0, %%ymm11\n"
+            "1:\n"
+            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm0\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm1\n"
+            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm2\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm3\n"
+            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm4\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm5\n"
+            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm6\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm7\n"
+            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm8\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm9\n"
+            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm10\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm11\n"
+            "dec %0\n jnz 1b\n vzeroupper\n"
+            : "+r"(rounds)
+            : "r"(&one)
+            : "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+              "xmm11", "xmm12", "xmm13");
+    else
+        asm volatile(
+            "vbroadcastss (%1), %%ymm12\n vmovaps %%ymm12, %%ymm13\n"
+            "vxorps %%ymm0, %%ymm0, %%ymm0\n vmovaps %%ymm0, %%ymm1\n vmovaps %%ymm0, %%ymm2\n"
+            "vmovaps %%ymm0, %%ymm3\n vmovaps %%ymm0, %%ymm4\n vmovaps %%ymm0, %%ymm5\n vmovaps %%ymm0, %%ymm6\n"
+            "vmovaps %%ymm0, %%ymm7\n vmovaps %%ymm0, %%ymm8\n vmovaps %%ymm0, %%ymm9\n vmovaps %%ymm0, %%ymm10\n"
+            "vmovaps %%ymm0, %%ymm11\n"
+            "1:\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm0, %%ymm0\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm1, %%ymm1\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm2, %%ymm2\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm3, %%ymm3\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm4, %%ymm4\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm5, %%ymm5\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm6, %%ymm6\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm7, %%ymm7\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm8, %%ymm8\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm9, %%ymm9\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm10, %%ymm10\n"
+            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm11, %%ymm11\n"
+            "dec %0\n jnz 1b\n vzeroupper\n"
+            : "+r"(rounds)
+            : "r"(&one)
+            : "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+              "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+}
+
+// Second argument as for the sweeps (1 or 0 = all threads), third 1 for
+// fused multiply-adds, 0 for a multiply and a subtract.
+void BM_Peak(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
+        state.SkipWithError("no AVX2 and FMA");
+        return;
+    }
+    const int threads = state.range(0) > 0 ? static_cast<int>(state.range(0))
+                                           : zelo::sweepThreadCount(zelo::SweepSettings{}, 1 << 20);
+    const bool fused = state.range(1) != 0;
+    constexpr long Rounds = 20'000'000;
+    for (auto _ : state) {
+        std::vector<std::thread> others;
+        for (int t = 1; t < threads; ++t) others.emplace_back(peakRounds, Rounds, fused);
+        peakRounds(Rounds, fused);
+        for (std::thread& t : others) t.join();
+    }
+    state.counters["threads"] = threads;
+    state.counters["madd/s"] =
+        benchmark::Counter(96.0 * Rounds * threads, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Peak)->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 }  // namespace

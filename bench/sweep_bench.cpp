@@ -292,56 +292,40 @@ BENCHMARK(BM_SweepNetwork)->Args({60, 1})->Args({60, 0})->Iterations(1)->Unit(be
 // the processor's instructions so that no compiler option changes them:
 // x - a*b fused, or the product rounded and then subtracted. The values
 // run down from 0 by 1 a round and never reach a denormal or an infinity.
+// The rounds of one kind around the body of a round (ymm0..ymm11 the
+// chains, ymm12 and ymm13 the factors 1, ymm14 and ymm15 the products).
+#define ZELO_PEAK_ROUNDS(body)                                                                                    \
+    asm volatile("vbroadcastss (%1), %%ymm12\n vmovaps %%ymm12, %%ymm13\n vxorps %%ymm0, %%ymm0, %%ymm0\n"        \
+                 "vmovaps %%ymm0, %%ymm1\n vmovaps %%ymm0, %%ymm2\n vmovaps %%ymm0, %%ymm3\n"                     \
+                 "vmovaps %%ymm0, %%ymm4\n vmovaps %%ymm0, %%ymm5\n vmovaps %%ymm0, %%ymm6\n"                     \
+                 "vmovaps %%ymm0, %%ymm7\n vmovaps %%ymm0, %%ymm8\n vmovaps %%ymm0, %%ymm9\n"                     \
+                 "vmovaps %%ymm0, %%ymm10\n vmovaps %%ymm0, %%ymm11\n"                                            \
+                 "1:\n" body "dec %0\n jnz 1b\n vzeroupper\n"                                                      \
+                 : "+r"(rounds)                                                                                  \
+                 : "r"(&one)                                                                                     \
+                 : "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",      \
+                   "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15")
+#define ZELO_PEAK_FUSED(x) "vfnmadd231ps %%ymm12, %%ymm13, %%ymm" #x "\n"
+#define ZELO_PEAK_APART(x, t) "vmulps %%ymm12, %%ymm13, %%ymm" #t "\n vsubps %%ymm" #t ", %%ymm" #x ", %%ymm" #x "\n"
+
 __attribute__((target("avx2,fma"))) void peakRounds(long rounds, bool fused) {
     const float one = 1.0f;
     if (fused)
-        asm volatile(
-            "vbroadcastss (%1), %%ymm12\n vmovaps %%ymm12, %%ymm13\n"
-            "vxorps %%ymm0, %%ymm0, %%ymm0\n vmovaps %%ymm0, %%ymm1\n vmovaps %%ymm0, %%ymm2\n"
-            "vmovaps %%ymm0, %%ymm3\n vmovaps %%ymm0, %%ymm4\n vmovaps %%ymm0, %%ymm5\n vmovaps %%ymm0, %%ymm6\n"
-            "vmovaps %%ymm0, %%ymm7\n vmovaps %%ymm0, %%ymm8\n vmovaps %%ymm0, %%ymm9\n vmovaps %%ymm0, %%ymm10\n"
-            "vmovaps %%ymm0, %%ymm11\n"
-            "1:\n"
-            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm0\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm1\n"
-            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm2\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm3\n"
-            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm4\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm5\n"
-            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm6\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm7\n"
-            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm8\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm9\n"
-            "vfnmadd231ps %%ymm12, %%ymm13, %%ymm10\n vfnmadd231ps %%ymm12, %%ymm13, %%ymm11\n"
-            "dec %0\n jnz 1b\n vzeroupper\n"
-            : "+r"(rounds)
-            : "r"(&one)
-            : "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
-              "xmm11", "xmm12", "xmm13");
+        ZELO_PEAK_ROUNDS(ZELO_PEAK_FUSED(0) ZELO_PEAK_FUSED(1) ZELO_PEAK_FUSED(2) ZELO_PEAK_FUSED(3) ZELO_PEAK_FUSED(4)
+                             ZELO_PEAK_FUSED(5) ZELO_PEAK_FUSED(6) ZELO_PEAK_FUSED(7) ZELO_PEAK_FUSED(8)
+                                 ZELO_PEAK_FUSED(9) ZELO_PEAK_FUSED(10) ZELO_PEAK_FUSED(11));
     else
-        asm volatile(
-            "vbroadcastss (%1), %%ymm12\n vmovaps %%ymm12, %%ymm13\n"
-            "vxorps %%ymm0, %%ymm0, %%ymm0\n vmovaps %%ymm0, %%ymm1\n vmovaps %%ymm0, %%ymm2\n"
-            "vmovaps %%ymm0, %%ymm3\n vmovaps %%ymm0, %%ymm4\n vmovaps %%ymm0, %%ymm5\n vmovaps %%ymm0, %%ymm6\n"
-            "vmovaps %%ymm0, %%ymm7\n vmovaps %%ymm0, %%ymm8\n vmovaps %%ymm0, %%ymm9\n vmovaps %%ymm0, %%ymm10\n"
-            "vmovaps %%ymm0, %%ymm11\n"
-            "1:\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm0, %%ymm0\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm1, %%ymm1\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm2, %%ymm2\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm3, %%ymm3\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm4, %%ymm4\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm5, %%ymm5\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm6, %%ymm6\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm7, %%ymm7\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm8, %%ymm8\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm9, %%ymm9\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm14\n vsubps %%ymm14, %%ymm10, %%ymm10\n"
-            "vmulps %%ymm12, %%ymm13, %%ymm15\n vsubps %%ymm15, %%ymm11, %%ymm11\n"
-            "dec %0\n jnz 1b\n vzeroupper\n"
-            : "+r"(rounds)
-            : "r"(&one)
-            : "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
-              "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+        ZELO_PEAK_ROUNDS(ZELO_PEAK_APART(0, 14) ZELO_PEAK_APART(1, 15) ZELO_PEAK_APART(2, 14) ZELO_PEAK_APART(3, 15)
+                             ZELO_PEAK_APART(4, 14) ZELO_PEAK_APART(5, 15) ZELO_PEAK_APART(6, 14)
+                                 ZELO_PEAK_APART(7, 15) ZELO_PEAK_APART(8, 14) ZELO_PEAK_APART(9, 15)
+                                     ZELO_PEAK_APART(10, 14) ZELO_PEAK_APART(11, 15));
 }
+#undef ZELO_PEAK_APART
+#undef ZELO_PEAK_FUSED
+#undef ZELO_PEAK_ROUNDS
 
-// Second argument as for the sweeps (1 or 0 = all threads), third 1 for
-// fused multiply-adds, 0 for a multiply and a subtract.
+// First argument the threads as for the sweeps (1, or 0 = all), second 1
+// for fused multiply-adds, 0 for a multiply and a subtract.
 void BM_Peak(benchmark::State& state) {
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
         state.SkipWithError("no AVX2 and FMA");
